@@ -16,5 +16,9 @@ struct TextSet {
     const AboutTexts& about;
 };
 
+// Each struct's header also declares its two definitions, e.g.
+//   extern const EngineTexts ru_engine_texts, en_engine_texts;
+// defined in texts/ru/engine.cpp and texts/en/engine.cpp.
+
 const TextSet& ru_text_set();
 const TextSet& en_text_set();
