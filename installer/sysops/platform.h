@@ -1,0 +1,134 @@
+// The small platform layer below the installer's system operations. Every facility that the
+// operations need goes through this interface; the operations' own rules (which variable is
+// read first, what falls back to what, in which order things are written) live above it in
+// sysops.cpp and are the same on every platform.
+//
+// Implementations: Windows (platform_win.cpp, Win32), POSIX (platform_posix.cpp, this
+// machine's stand-in) and a fake for tests (testing/fake_platform.h).
+// All paths and texts are UTF-8. Free of Qt.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel {
+
+// The two registry roots that the uninstall entry may go under.
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// An open registry key; closed when destroyed. Each write returns false on failure.
+class RegistryKey {
+  public:
+    virtual ~RegistryKey() = default;
+    virtual bool set_string(const std::string& name, const std::string& value) = 0;  // REG_SZ
+    virtual bool set_dword(const std::string& name, std::uint32_t value) = 0;        // REG_DWORD
+};
+
+// An elevated relaunch of the installer.
+struct ElevatedStart {
+    std::string executable;              // full path of the running installer
+    std::vector<std::string> arguments;  // the arguments, the marker "--elevated" last
+    std::string windows_parameters;      // the same arguments as one Windows parameter text
+};
+
+// What a shortcut points at; all four are final (no defaults applied below this layer).
+struct ShellLink {
+    std::string target;        // the file the link starts
+    std::string link_path;     // the link file to write (an existing one is replaced)
+    std::string working_dir;   // the link's working folder
+    std::string icon;          // icon file; empty: the link sets no icon
+    std::string display_name;  // the product name, for platforms whose links carry one
+};
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // --- rights and processes ---------------------------------------------------------
+    // True when the process has administrator rights; may throw (the caller treats that
+    // as false).
+    virtual bool is_user_admin() = 0;
+    // The process's command-line arguments after the program name, in order.
+    virtual std::vector<std::string> process_arguments() = 0;
+    // Full path of the running program's own executable.
+    virtual std::string executable_path() = 0;
+    // Starts the program elevated (Windows: the "runas" verb; POSIX: pkexec). Does not wait.
+    // False when the start failed or was refused; the caller does not look at it.
+    virtual bool start_elevated(const ElevatedStart& start) = 0;
+    // Ends the current process with the exit code. The fake records the code and returns.
+    virtual void exit_process(int code) = 0;
+    // Forcibly ends every process whose executable's image name equals `image_name`,
+    // never the calling process, and waits for the tool that does it (no command
+    // interpreter). False when that could not be run at all.
+    virtual bool kill_processes_by_image_name(const std::string& image_name) = 0;
+    // Gives the local Users group full control of `path`, inherited by new entries and
+    // applied to what is inside. Waits at most `timeout`, then ends the tool. False on any
+    // failure.
+    virtual bool grant_users_full_control(const std::string& path,
+                                          std::chrono::milliseconds timeout) = 0;
+    // Blocks the calling thread.
+    virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+
+    // --- environment and paths ---------------------------------------------------------
+    // The value of an environment variable; nullopt when it is unset (an empty value is a
+    // value). POSIX answers some unset Windows variables with their local equivalents.
+    virtual std::optional<std::string> get_env(const std::string& name) = 0;
+    // The separator that a path join inserts ('\\' on Windows, '/' elsewhere).
+    virtual char path_separator() const = 0;
+    // Whether `c` ends a path part ('\\' and '/' on Windows, '/' elsewhere).
+    virtual bool is_path_separator(char c) const = 0;
+    // The folders from a Start-menu base down to its programs folder
+    // (Windows: Microsoft, Windows, Start Menu, Programs; POSIX: applications).
+    virtual std::vector<std::string> start_menu_programs_subpath() const = 0;
+
+    // --- files and folders ---------------------------------------------------------------
+    virtual bool exists(const std::string& path) = 0;  // a file or a folder
+    virtual bool is_directory(const std::string& path) = 0;
+    virtual bool is_regular_file(const std::string& path) = 0;
+    // Names of the folder's entries, in the order the system lists them; throws on error.
+    virtual std::vector<std::string> list_directory(const std::string& path) = 0;
+    // Creates the folder and every missing parent; an existing folder is no error. On
+    // failure returns false and puts the system's description of the error into `error`.
+    virtual bool create_directories(const std::string& path, std::string& error) = 0;
+    // Deletes a file; false on failure.
+    virtual bool remove_file(const std::string& path) = 0;
+    // Creates or truncates the file and writes `bytes`; false on failure.
+    virtual bool write_file(const std::string& path, std::string_view bytes) = 0;
+    // Writes `bytes` to a new, uniquely named file in the same folder and renames it over
+    // `path`, so that whatever stood at `path` (also a link planted there) is replaced and
+    // never written through. False on failure; the temporary file does not stay behind.
+    virtual bool replace_file(const std::string& path, std::string_view bytes) = 0;
+
+    // --- shell links and registry ------------------------------------------------------
+    // Writes a shortcut (Windows: a shell link through IShellLinkW; POSIX: a desktop
+    // entry). No command text is built. False on failure.
+    virtual bool write_shell_link(const ShellLink& link) = 0;
+    // Opens `path` below `root`, creating it and missing keys above it; nullptr on failure.
+    virtual std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
+                                                             const std::string& path) = 0;
+};
+
+// The platform that the operations use: the one set with set_platform, else this
+// machine's native one (created on first use).
+Platform& platform();
+// Installs `p` (not owned; it must outlive its use) as the current platform; nullptr goes
+// back to the native one. For tests.
+void set_platform(Platform* p);
+// This machine's native implementation (platform_posix.cpp or platform_win.cpp).
+std::unique_ptr<Platform> make_native_platform();
+
+// Installs a platform for the lifetime of a scope (tests).
+class ScopedPlatform {
+  public:
+    explicit ScopedPlatform(Platform& p) { set_platform(&p); }
+    ~ScopedPlatform() { set_platform(nullptr); }
+    ScopedPlatform(const ScopedPlatform&) = delete;
+    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+};
+
+}  // namespace varnel
