@@ -1,0 +1,45 @@
+#include "texts/window_texts.h"
+
+// English texts of the main window. The million suffix starts with the Latin capital M.
+const WindowTexts en_window_texts{
+    .subtitle = "Professional tool for evaluating offer potential",
+    .about_label = "ⓘ  About",
+
+    .input_heading = "🖩  Analysis parameters",
+    .input_subheading = "Enter data to calculate offer profitability",
+    .model_label = "Payment model *",
+    .cpc = {.label = "Cost per click (₽) *",
+            .hint = "Price per click / thousand impressions / lead"},
+    .conv = {.label = "Conversion (%) *", .hint = "Percentage of visitors who submit a request"},
+    .approve = {.label = "Estimated approval (%) *",
+                .hint = "Percentage of requests approved by the advertiser"},
+    .payout = {.label = "Payout per conversion (₽) *",
+               .hint = "How much the advertiser pays per approved lead"},
+    .clicks = {.label = "Clicks per day *", .hint = "Planned daily traffic volume"},
+    .vertical_label = "Vertical",
+    .source_label = "Traffic source",
+    .extra = {.label = "Additional expenses (%)", .hint = "Tracker, spy-services, management, etc."},
+    .date = {.label = "Offer launch date", .hint = ""},
+
+    .results_heading = "📈  Analysis results",
+    .results_subheading = "Detailed offer potential assessment",
+    .profit_day_title = "Profit/day",
+    .profit_month_title = "Profit per month",
+    .risk_caption = "Risk assessment",
+    .risk_badge_prefix = "Risk: ",
+    .verdict_caption = "Recommendation",
+
+    .payback_unit = " days",
+    .million_suffix = "M\u20bd",
+    .breakdown_caption = "What contributes to risk:",
+    .factors_caption = "Key factors:",
+    .recommendations_caption = "\nRecommendations:",
+    .details_payback = "Payback:",
+    .details_model = "Payment model:",
+    .details_vertical = "Vertical:",
+    .details_source = "Source:",
+    .details_cost = "Cost/day:",
+    .details_revenue = "Revenue/day:",
+    .details_leads = "Leads/day:",
+    .details_approved = "Approved/day:",
+};

@@ -1,0 +1,45 @@
+#include "texts/window_texts.h"
+
+// Russian texts of the main window. The million suffix starts with the Cyrillic capital Em.
+const WindowTexts ru_window_texts{
+    .subtitle = "Профессиональный инструмент для оценки перспективности офферов",
+    .about_label = "ⓘ  О программе",
+
+    .input_heading = "🖩  Параметры анализа",
+    .input_subheading = "Заполните данные для расчёта рентабельности оффера",
+    .model_label = "Модель оплаты *",
+    .cpc = {.label = "Стоимость клика (₽) *", .hint = "Цена за один клик / тысячу показов / лид"},
+    .conv = {.label = "Конверсия (%) *", .hint = "Процент посетителей, оставивших заявку"},
+    .approve = {.label = "Предполагаемый апрув (%) *",
+                .hint = "Процент заявок, одобренных рекламодателем"},
+    .payout = {.label = "Выплата за конверсию (₽) *",
+               .hint = "Сколько платит рекламодатель за одобренный лид"},
+    .clicks = {.label = "Кликов в день *", .hint = "Планируемый суточный объём трафика"},
+    .vertical_label = "Вертикаль",
+    .source_label = "Источник трафика",
+    .extra = {.label = "Дополнительные расходы (%)",
+              .hint = "Трекер, spy-сервисы, менеджмент и т.д."},
+    .date = {.label = "Дата запуска оффера", .hint = ""},
+
+    .results_heading = "📈  Результаты анализа",
+    .results_subheading = "Детальная оценка перспективности оффера",
+    .profit_day_title = "Прибыль/день",
+    .profit_month_title = "Прибыль в месяц",
+    .risk_caption = "Оценка риска",
+    .risk_badge_prefix = "Риск: ",
+    .verdict_caption = "Рекомендация",
+
+    .payback_unit = " дней",
+    .million_suffix = "\u041c\u20bd",
+    .breakdown_caption = "Из чего складывается риск:",
+    .factors_caption = "Основные факторы:",
+    .recommendations_caption = "\nРекомендации:",
+    .details_payback = "Окупаемость:",
+    .details_model = "Модель оплаты:",
+    .details_vertical = "Вертикаль:",
+    .details_source = "Источник:",
+    .details_cost = "Затраты/день:",
+    .details_revenue = "Доход/день:",
+    .details_leads = "Лидов/день:",
+    .details_approved = "Апрув/день:",
+};
