@@ -26,6 +26,7 @@ struct OfferParams {
 struct BreakdownEntry {
     std::string label;
     std::string value;
+    friend bool operator==(const BreakdownEntry&, const BreakdownEntry&) = default;
 };
 
 // The status codes of get_restriction_status; the same in every language.

@@ -1,0 +1,584 @@
+// Thresholds of the evaluation: payment models, ROI and payback limits, the input
+// percentages, risk-score lines, list sizes and keys the tables lack.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/engine.h"
+
+namespace {
+
+using engine::calculate;
+using engine::OfferParams;
+using engine::OfferResult;
+using Lines = std::vector<std::string>;
+
+const EngineTexts& ru = ru_engine_texts;
+
+// The form's start values (first vertical, first source).
+OfferParams start_values() {
+    return OfferParams{.model = "CPC - За клики",
+                       .cpc = 5.0,
+                       .conv_pct = 5.0,
+                       .approve = 50.0,
+                       .payout = 1400.0,
+                       .daily_clicks = 700,
+                       .extra_costs = 10.0,
+                       .vertical = "E-commerce",
+                       .source = "Facebook Ads"};
+}
+
+// An offer whose figures are easy to follow: every click converts and is approved, no
+// surcharge, a source with multiplier 1.0. Cost is clicks * cpc, revenue clicks * payout.
+OfferParams plain(double cpc, double payout, std::int64_t clicks = 100) {
+    return OfferParams{.model = "CPC - За клики",
+                       .cpc = cpc,
+                       .conv_pct = 100.0,
+                       .approve = 100.0,
+                       .payout = payout,
+                       .daily_clicks = clicks,
+                       .extra_costs = 0.0,
+                       .vertical = "E-commerce",
+                       .source = "ВКонтакте (VK Ads)"};
+}
+
+OfferParams with(OfferParams p, std::string vertical, std::string source) {
+    p.vertical = std::move(vertical);
+    p.source = std::move(source);
+    return p;
+}
+
+std::string risk_line(const TextAround& line, int score) {
+    return std::string(line.before) + std::to_string(score) + std::string(line.after);
+}
+std::string payback_line(const char* days) {
+    return std::string("Быстрая окупаемость (≤") + days + " дней)";
+}
+
+// ---- Payment models ------------------------------------------------------------------------
+
+TEST(PaymentModel, EachModelTextPicksItsCostRule) {
+    struct Case {
+        std::string model;
+        double cost_day;
+    };
+    const std::vector<Case> cases = {
+        {"CPC - За клики", 3850.0000000000005},     // clicks * cpc * 1.1
+        {"CPM - За показы", 3.8500000000000005},    // clicks / 1000 * cpc * 1.1
+        {"CPL - За лиды", 192.50000000000003},      // clicks * cpc * 0.05 * 1.1
+        {"CPA - За действие", 192.50000000000003},  // per conversion as well
+        {"CPC - Per click", 192.50000000000003},    // the other language's text is unknown
+        {"CPM - Per impressions", 192.50000000000003},
+        {"cpc - за клики", 192.50000000000003},  // exact comparison
+        {"", 192.50000000000003},
+    };
+    for (const Case& c : cases) {
+        OfferParams p = start_values();
+        p.model = c.model;
+        const OfferResult r = calculate(p, ru);
+        EXPECT_EQ(r.cost_day, c.cost_day) << c.model;
+        EXPECT_EQ(r.model, c.model);
+        // Leads never depend on the model, and the multiplier never enters the cost.
+        EXPECT_EQ(r.leads_day, 40.25) << c.model;
+    }
+}
+
+TEST(PaymentModel, EnglishTextsAreRecognisedOnlyWithEnglishTexts) {
+    OfferParams p = start_values();
+    p.model = "CPM - Per impressions";
+    EXPECT_EQ(calculate(p, en_engine_texts).cost_day, 3.8500000000000005);
+    p.model = "CPM - За показы";
+    EXPECT_EQ(calculate(p, en_engine_texts).cost_day, 192.50000000000003);
+}
+
+// ---- Selection of verdict, factors and recommendations --------------------------------------
+
+struct Case {
+    const char* name;
+    OfferParams params;
+    std::optional<double> roi;           // exact, where the case is about its value
+    std::optional<double> payback_days;  // exact
+    std::string restriction;
+    int risk_score;
+    std::string_view rec_text;
+    std::string_view rec_color;
+    std::string rec_icon;
+    Lines factors;
+    Lines recommendations;
+    std::size_t warnings;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class SelectionTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SelectionTest, PicksTheRightLines) {
+    const Case& c = GetParam();
+    const OfferResult r = calculate(c.params, ru);
+    if (c.roi) {
+        EXPECT_EQ(r.roi, *c.roi);
+    }
+    if (c.payback_days) {
+        EXPECT_EQ(r.payback_days, *c.payback_days);
+    }
+    EXPECT_EQ(r.restriction, c.restriction);
+    EXPECT_EQ(r.risk_score, c.risk_score);
+    EXPECT_EQ(r.rec_text, c.rec_text);
+    EXPECT_EQ(r.rec_color, c.rec_color);
+    EXPECT_EQ(r.rec_icon, c.rec_icon);
+    EXPECT_EQ(r.factors, c.factors);
+    EXPECT_EQ(r.recommendations, c.recommendations);
+    EXPECT_EQ(r.warnings.size(), c.warnings);
+}
+
+const FactorTexts& f = ru.factors;
+const RecommendationTexts& rec = ru.recommendations;
+const VerdictTexts& v = ru.verdicts;
+using engine::C;
+
+// An offer with ROI near 150 % on any source: payout set from the source's multiplier.
+OfferParams roi_150(std::string vertical, std::string source) {
+    OfferParams p = plain(1.0, 2.5, 100);
+    const double mult = engine::SOURCES(ru).lookup(source).src_mult;
+    p.payout = 2.5 / mult;
+    return with(p, std::move(vertical), std::move(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roi, SelectionTest,
+    ::testing::Values(
+        // ROI exactly 200: no financial risk, best verdict, but not "very high" (strict >).
+        Case{"roi_exactly_200",
+             plain(1.0, 3.0),
+             200.0,
+             0.5,
+             "ok",
+             2,
+             v.excellent,
+             C.green,
+             "✓",
+             {std::string(f.roi_high), risk_line(f.risk_low, 2), payback_line("1")},
+             {std::string(rec.scale_up)},
+             0},
+        // ROI 200 on a restricting source: the scale-up line needs "ok".
+        Case{"roi_200_restricted",
+             with(plain(1.0, 3.0), "Букмекеры", "ВКонтакте (VK Ads)"),
+             200.0,
+             0.5,
+             "restricted",
+             6,
+             v.high_roi_risky,
+             C.yellow,
+             "!",
+             {std::string(f.roi_high), risk_line(f.risk_high, 6), payback_line("1")},
+             {std::string(rec.restricted_first), std::string(rec.restricted_second),
+              std::string(rec.test_budget)},
+             3},
+        Case{"roi_exactly_100",
+             plain(1.0, 2.0),
+             100.0,
+             1.0,
+             "ok",
+             2,
+             v.good,
+             C.accent2,
+             "↗",
+             {std::string(f.roi_medium), risk_line(f.risk_low, 2), payback_line("1")},
+             {std::string(rec.test_budget)},
+             0},
+        Case{"roi_exactly_50",
+             plain(1.0, 1.5),
+             50.0,
+             2.0,
+             "ok",
+             2,
+             v.caution,
+             C.yellow,
+             "!",
+             {std::string(f.roi_low), risk_line(f.risk_low, 2), payback_line("2")},
+             {std::string(rec.improve_landing)},
+             0},
+        // Revenue equal to a positive cost: ROI 0, no profit, no payback.
+        Case{"roi_exactly_0",
+             plain(1.0, 1.0),
+             0.0,
+             999.0,
+             "ok",
+             2,
+             v.loss,
+             C.red,
+             "✗",
+             {std::string(f.roi_loss), risk_line(f.risk_low, 2)},
+             {std::string(rec.review_payout)},
+             0},
+        Case{"small_profit",
+             plain(1.0, 1.25),
+             25.0,
+             4.0,
+             "ok",
+             2,
+             v.weak,
+             C.orange,
+             "~",
+             {std::string(f.roi_low), risk_line(f.risk_low, 2), payback_line("4")},
+             {std::string(rec.review_payout)},
+             0},
+        // A loss: the worst financial risk lifts the score to 3.
+        Case{"loss",
+             plain(1.0, 0.5),
+             -50.0,
+             999.0,
+             "ok",
+             3,
+             v.loss,
+             C.red,
+             "✗",
+             {std::string(f.roi_loss), risk_line(f.risk_low, 3)},
+             {std::string(rec.review_payout)},
+             0},
+        // Free traffic: ROI counts as 0, yet the payback is immediate.
+        Case{"free_traffic",
+             plain(0.0, 3.0),
+             0.0,
+             0.0,
+             "ok",
+             2,
+             v.loss,
+             C.red,
+             "✗",
+             {std::string(f.roi_loss), risk_line(f.risk_low, 2), payback_line("0")},
+             {std::string(rec.review_payout)},
+             0},
+        Case{"zero_clicks",
+             plain(5.0, 3.0, 0),
+             0.0,
+             999.0,
+             "ok",
+             2,
+             v.loss,
+             C.red,
+             "✗",
+             {std::string(f.roi_loss), risk_line(f.risk_low, 2)},
+             {std::string(rec.review_payout)},
+             0},
+        // Cost 700, profit 100: payback exactly 7 still counts as fast.
+        Case{"payback_exactly_7",
+             plain(7.0, 8.0),
+             std::nullopt,
+             7.0,
+             "ok",
+             2,
+             v.weak,
+             C.orange,
+             "~",
+             {std::string(f.roi_low), risk_line(f.risk_low, 2), payback_line("7")},
+             {std::string(rec.review_payout)},
+             0},
+        Case{"payback_just_above_7",
+             plain(7.0001, 8.0),
+             std::nullopt,
+             std::nullopt,
+             "ok",
+             2,
+             v.weak,
+             C.orange,
+             "~",
+             {std::string(f.roi_low), risk_line(f.risk_low, 2)},
+             {std::string(rec.review_payout)},
+             0},
+        // A negative cost with a profit: payback in (-1, 0) is written "0", never "-0".
+        Case{"payback_between_minus_1_and_0",
+             plain(-0.5, 1.0),
+             0.0,
+             -50.0 / 150.0,
+             "ok",
+             2,
+             v.loss,
+             C.red,
+             "✗",
+             {std::string(f.roi_loss), risk_line(f.risk_low, 2), payback_line("0")},
+             {std::string(rec.review_payout)},
+             0},
+        Case{"payback_minus_2_5",
+             plain(-2.5, -1.5),
+             0.0,
+             -2.5,
+             "ok",
+             2,
+             v.loss,
+             C.red,
+             "✗",
+             {std::string(f.roi_loss), risk_line(f.risk_low, 2), payback_line("-2")},
+             {std::string(rec.review_payout)},
+             0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    RiskScore, SelectionTest,
+    ::testing::Values(
+        // Score 3 takes the low line; a source risk of exactly 4 adds the source line.
+        Case{"score_3_tizers",
+             with(start_values(), "Образование", "Тизеры (Kadam/Марка)"),
+             std::nullopt,
+             std::nullopt,
+             "ok",
+             3,
+             v.excellent,
+             C.green,
+             "✓",
+             {std::string(f.roi_very_high), risk_line(f.risk_low, 3), payback_line("1"),
+              "Источник трафика низкого качества (риск 4/6)"},
+             {std::string(rec.scale_up)},
+             0},
+        // Score 4 is the last one of the best verdict.
+        Case{"score_4",
+             with(start_values(), "Страхование", "TikTok Ads"),
+             std::nullopt,
+             std::nullopt,
+             "ok",
+             4,
+             v.excellent,
+             C.green,
+             "✓",
+             {std::string(f.roi_very_high), risk_line(f.risk_moderate, 4), payback_line("1")},
+             {std::string(rec.scale_up)},
+             1},
+        Case{"score_5_restricted",
+             with(start_values(), "Нутра (фарма)", "Facebook Ads"),
+             std::nullopt,
+             std::nullopt,
+             "restricted",
+             5,
+             v.high_roi_risky,
+             C.yellow,
+             "!",
+             {std::string(f.roi_very_high), risk_line(f.risk_moderate, 5), payback_line("1")},
+             {std::string(rec.restricted_first), std::string(rec.restricted_second),
+              std::string(rec.test_budget)},
+             3},
+        Case{"score_7_restricted",
+             with(start_values(), "Крипто", "Google Ads"),
+             std::nullopt,
+             std::nullopt,
+             "restricted",
+             7,
+             v.high_roi_risky,
+             C.yellow,
+             "!",
+             {std::string(f.roi_very_high), risk_line(f.risk_high, 7),
+              "Вертикаль высокого риска (базовый риск 9/10)", payback_line("1")},
+             {std::string(rec.restricted_first), std::string(rec.restricted_second),
+              std::string(rec.test_budget)},
+             3},
+        // Score 8 without a ban: ROI over 200 is no longer enough for the yellow verdicts.
+        Case{"score_8_allowed",
+             with(start_values(), "Гемблинг", "Arbitrage (покупной)"),
+             std::nullopt,
+             std::nullopt,
+             "ok",
+             8,
+             v.caution,
+             C.yellow,
+             "!",
+             {std::string(f.roi_very_high), risk_line(f.risk_critical, 8),
+              "Вертикаль высокого риска (базовый риск 9/10)", payback_line("1"),
+              "Источник трафика низкого качества (риск 6/6)"},
+             {std::string(rec.scale_up)},
+             1},
+        // Base risk exactly 8 adds the high-risk vertical line.
+        Case{"base_risk_8",
+             with(start_values(), "Серые товары", "SEO/Контент"),
+             std::nullopt,
+             std::nullopt,
+             "ok",
+             5,
+             v.high_roi_risky,
+             C.yellow,
+             "!",
+             {std::string(f.roi_very_high), risk_line(f.risk_moderate, 5),
+              "Вертикаль высокого риска (базовый риск 8/10)", payback_line("1")},
+             {std::string(rec.scale_up)},
+             1},
+        // ROI between 100 and 200: score 5 is good, 6 and 7 take the small budget, 8 caution.
+        Case{"roi_150_score_5",
+             roi_150("Нутра (фарма)", "ВКонтакте (VK Ads)"),
+             std::nullopt,
+             std::nullopt,
+             "ok",
+             5,
+             v.good,
+             C.accent2,
+             "↗",
+             {std::string(f.roi_high), risk_line(f.risk_moderate, 5), payback_line("1")},
+             {std::string(rec.test_budget)},
+             1},
+        Case{"roi_150_score_6",
+             roi_150("Финансы (МФО/займы)", "Push (RichAds)"),
+             std::nullopt,
+             std::nullopt,
+             "ok",
+             6,
+             v.good_high_risk,
+             C.yellow,
+             "!",
+             {std::string(f.roi_high), risk_line(f.risk_high, 6), payback_line("1"),
+              "Источник трафика низкого качества (риск 4/6)"},
+             {std::string(rec.test_budget)},
+             1},
+        Case{"roi_150_score_8",
+             roi_150("Гемблинг", "Arbitrage (покупной)"),
+             std::nullopt,
+             std::nullopt,
+             "ok",
+             8,
+             v.caution,
+             C.yellow,
+             "!",
+             {std::string(f.roi_high), risk_line(f.risk_critical, 8),
+              "Вертикаль высокого риска (базовый риск 9/10)", payback_line("1"),
+              "Источник трафика низкого качества (риск 6/6)"},
+             {std::string(rec.test_budget)},
+             1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ListSizes, SelectionTest,
+    ::testing::Values(
+        // Banned on a black vertical with low conversion and approval: 3 warnings, 5 factors,
+        // 5 recommendations.
+        Case{"largest_lists_banned",
+             OfferParams{.model = "CPC - За клики",
+                         .cpc = 0.1,
+                         .conv_pct = 1.5,
+                         .approve = 30.0,
+                         .payout = 1400.0,
+                         .daily_clicks = 700,
+                         .extra_costs = 10.0,
+                         .vertical = "Адалт (хардкор)",
+                         .source = "Тизеры (Kadam/Марка)"},
+             std::nullopt,
+             std::nullopt,
+             "banned",
+             9,
+             v.banned,
+             C.red,
+             "✗",
+             {std::string(f.roi_very_high), risk_line(f.risk_critical, 9),
+              "Вертикаль высокого риска (базовый риск 9/10)", payback_line("1"),
+              "Источник трафика низкого качества (риск 4/6)"},
+             {std::string(rec.banned_first), std::string(rec.banned_second),
+              std::string(rec.test_budget), std::string(rec.low_conversion),
+              std::string(rec.low_approval)},
+             3},
+        Case{"largest_lists_restricted",
+             OfferParams{.model = "CPC - За клики",
+                         .cpc = 0.1,
+                         .conv_pct = 1.5,
+                         .approve = 30.0,
+                         .payout = 1400.0,
+                         .daily_clicks = 700,
+                         .extra_costs = 10.0,
+                         .vertical = "Адалт (хардкор)",
+                         .source = "Push (PropellerAds)"},
+             std::nullopt,
+             std::nullopt,
+             "restricted",
+             8,
+             v.caution,
+             C.yellow,
+             "!",
+             {std::string(f.roi_very_high), risk_line(f.risk_critical, 8),
+              "Вертикаль высокого риска (базовый риск 9/10)", payback_line("1"),
+              "Источник трафика низкого качества (риск 4/6)"},
+             {std::string(rec.restricted_first), std::string(rec.restricted_second),
+              std::string(rec.test_budget), std::string(rec.low_conversion),
+              std::string(rec.low_approval)},
+             3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Input percentages ----------------------------------------------------------------------
+
+TEST(InputPercentages, ConversionBelowTwoAndApprovalBelowFortyAddLines) {
+    struct Row {
+        double conv_pct;
+        double approve;
+        bool low_conversion;
+        bool low_approval;
+    };
+    for (const Row& row : {Row{2.0, 40.0, false, false}, Row{1.99, 40.0, true, false},
+                           Row{2.0, 39.99, false, true}, Row{1.99, 39.99, true, true}}) {
+        OfferParams p = start_values();
+        p.conv_pct = row.conv_pct;
+        p.approve = row.approve;
+        const Lines lines = calculate(p, ru).recommendations;
+        auto has = [&](std::string_view line) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        SCOPED_TRACE(testing::Message() << row.conv_pct << " / " << row.approve);
+        EXPECT_EQ(has(rec.low_conversion), row.low_conversion);
+        EXPECT_EQ(has(rec.low_approval), row.low_approval);
+        // Conversion before approval, both after the budget line.
+        if (row.low_conversion && row.low_approval) {
+            EXPECT_EQ(lines.back(), rec.low_approval);
+            EXPECT_EQ(lines[lines.size() - 2], rec.low_conversion);
+        }
+    }
+}
+
+// ---- Keys the tables lack ------------------------------------------------------------------
+
+TEST(MissingKeys, UnknownVerticalIsGreyWithBaseRiskFive) {
+    const OfferResult r = calculate(with(start_values(), "X", "Facebook Ads"), ru);
+    EXPECT_EQ(r.mod_category, "grey");
+    EXPECT_EQ(r.restriction, "ok");
+    EXPECT_EQ(r.warnings, Lines{"\u2139\uFE0F Вертикаль «X» — серая, требует осторожности"});
+    EXPECT_EQ(r.risk_breakdown[0].value, "5/10");
+    // 5 * 0.35 + 1 * 0.2 + 1 * 0.1 = 2.05, score round(3.445) = 3.
+    EXPECT_EQ(r.risk_score, 3);
+    EXPECT_EQ(r.vertical, "X");
+}
+
+TEST(MissingKeys, UnknownSourceHasMultiplierOneRiskThreeAndNoRestriction) {
+    // Gambling would be banned on a real Facebook row; an unknown source restricts nothing.
+    const OfferResult r = calculate(with(start_values(), "Гемблинг", "Facebook"), ru);
+    EXPECT_EQ(r.restriction, "ok");
+    EXPECT_EQ(r.leads_day, 700 * 0.05 * 1.0);
+    EXPECT_EQ(r.risk_breakdown[1].value, "3/6");
+    EXPECT_EQ(r.risk_breakdown[2].value, "+0 (ок)");
+    EXPECT_EQ(r.source, "Facebook");
+}
+
+TEST(MissingKeys, KeysOfTheOtherLanguageAreUnknown) {
+    const OfferResult r = calculate(with(start_values(), "Gambling", "VKontakte (VK Ads)"), ru);
+    EXPECT_EQ(r.mod_category, "grey");
+    EXPECT_EQ(r.restriction, "ok");
+    EXPECT_EQ(r.leads_day, 700 * 0.05 * 1.0);
+    EXPECT_EQ(r.risk_breakdown[0].value, "5/10");
+    EXPECT_EQ(r.risk_breakdown[1].value, "3/6");
+}
+
+// Warnings are independent: restriction lines first, then the category line.
+TEST(Warnings, RestrictedGreyVerticalGivesThreeLinesInOrder) {
+    const OfferResult r = calculate(with(start_values(), "Крипто", "Google Ads"), ru);
+    EXPECT_EQ(r.warnings,
+              (Lines{"\u26A0\uFE0F ОГРАНИЧЕНИЯ: Google Ads требует особых условий для «Крипто»",
+                     "   Нужен белый аккаунт / специальное разрешение / клоакинг.",
+                     "\u2139\uFE0F Вертикаль «Крипто» — серая, требует осторожности"}));
+    EXPECT_EQ(r.risk_breakdown[2].value, "+2 (ограничение)");
+}
+
+TEST(Warnings, EnglishRestrictedAndGreyLines) {
+    OfferParams p = with(start_values(), "Crypto", "Google Ads");
+    p.model = "CPC - Per click";
+    const OfferResult r = calculate(p, en_engine_texts);
+    EXPECT_EQ(
+        r.warnings,
+        (Lines{"\u26A0\uFE0F RESTRICTIONS: Google Ads requires special conditions for «Crypto»",
+               "   Need a white account / special permission / cloaking.",
+               "\u2139\uFE0F The vertical «Crypto» is grey, requires caution"}));
+    EXPECT_EQ(r.risk_breakdown[2].value, "+2 (restricted)");
+}
+
+}  // namespace
