@@ -1,0 +1,131 @@
+// Finding, creating and preparing the folders the installer writes to.
+#include <cstdio>
+#include <mutex>
+
+#include "installer/sysops/path_join.h"
+#include "installer/sysops/platform.h"
+#include "installer/sysops/sysops.h"
+
+namespace varnel {
+namespace {
+
+constexpr std::string_view kPerUserMode = "none";
+constexpr std::string_view kGrantMode = "installer_only";
+constexpr std::string_view kDefaultProgramFiles = "C:\\Program Files";
+constexpr std::chrono::seconds kGrantTimeout{120};
+// The desktop folder's names below a profile folder, tried in this order.
+constexpr std::string_view kDesktopNames[] = {"Desktop", "Рабочий стол"};
+
+std::mutex g_reporter_mutex;
+ErrorReporter g_reporter;
+
+void report_error(const std::string& title, const std::string& message) {
+    ErrorReporter reporter;
+    {
+        std::lock_guard lock(g_reporter_mutex);
+        reporter = g_reporter;
+    }
+    if (reporter) {
+        reporter(title, message);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    }
+}
+
+// The variable's value when it is set and not empty.
+std::optional<std::string> non_empty_env(Platform& p, const std::string& name) {
+    auto value = p.get_env(name);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void set_error_reporter(ErrorReporter reporter) {
+    std::lock_guard lock(g_reporter_mutex);
+    g_reporter = std::move(reporter);
+}
+
+std::string get_default_install_dir(const Config& cfg) {
+    Platform& p = platform();
+    if (cfg.admin_mode == kPerUserMode) {
+        std::string base;
+        if (auto local = non_empty_env(p, "LOCALAPPDATA")) {
+            base = *local;
+        } else {
+            base = join_path(p, p.get_env("USERPROFILE").value_or(""), {"AppData", "Local"});
+        }
+        return join_path(p, base, {"Programs", cfg.app_name});
+    }
+    // Only an unset PROGRAMFILES falls back; a set but empty value is used as it is.
+    const std::string program_files =
+        p.get_env("PROGRAMFILES").value_or(std::string(kDefaultProgramFiles));
+    return join_path(p, program_files, cfg.app_name);
+}
+
+bool ensure_directory(const std::string& path) {
+    std::string error;
+    bool ok = false;
+    try {
+        ok = platform().create_directories(path, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unknown error";
+    }
+    if (ok) return true;
+    report_error("Error", "Could not create folder:\n" + path + "\n\n" + error);
+    return false;
+}
+
+std::string find_desktop_path(const Config& cfg) {
+    Platform& p = platform();
+    const std::string pub = p.get_env("PUBLIC").value_or("");
+    const std::string user = p.get_env("USERPROFILE").value_or("");
+    const std::string roots[2] = {cfg.admin_mode == kPerUserMode ? user : pub,
+                                  cfg.admin_mode == kPerUserMode ? pub : user};
+    for (const std::string& root : roots) {
+        if (root.empty()) continue;
+        for (std::string_view name : kDesktopNames) {
+            std::string candidate = join_path(p, root, name);
+            if (p.is_directory(candidate)) return candidate;
+        }
+    }
+    return {};
+}
+
+std::string find_start_menu_path(const Config& cfg) {
+    Platform& p = platform();
+    std::optional<std::string> base;
+    if (cfg.admin_mode == kPerUserMode) {
+        base = p.get_env("APPDATA");
+    } else {
+        base = non_empty_env(p, "PROGRAMDATA");
+        if (!base) base = p.get_env("APPDATA");
+    }
+    if (!base || base->empty()) return {};
+    std::string path = *base;
+    for (const std::string& part : p.start_menu_programs_subpath()) path = join_path(p, path, part);
+    return join_path(p, path, cfg.app_name);
+}
+
+void grant_users_write_access(const std::string& path, const Config& cfg) {
+    if (cfg.admin_mode != kGrantMode) return;
+    if (!cfg.grant_folder_write) return;
+    try {
+        (void)platform().grant_users_full_control(path, kGrantTimeout);
+    } catch (...) {
+        // The grant is optional; the installation goes on without it.
+    }
+}
+
+void safe_unlink(const std::string& path) {
+    try {
+        Platform& p = platform();
+        if (!path.empty() && p.is_regular_file(path)) (void)p.remove_file(path);
+    } catch (...) {
+        // A file that cannot be deleted stays.
+    }
+}
+
+}  // namespace varnel

@@ -1,0 +1,169 @@
+// This machine's platform: POSIX stand-ins for the Windows facilities.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "installer/sysops/platform.h"
+#include "installer/sysops/posix/desktop_entry.h"
+#include "installer/sysops/posix/ini_registry.h"
+#include "installer/sysops/posix/posix_files.h"
+#include "installer/sysops/posix/posix_process.h"
+
+namespace varnel {
+namespace {
+namespace fs = std::filesystem;
+
+std::optional<std::string> raw_env(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+}
+
+std::optional<std::string> non_empty_raw_env(const std::string& name) {
+    auto v = raw_env(name);
+    if (v && v->empty()) return std::nullopt;
+    return v;
+}
+
+// The XDG data folder: $XDG_DATA_HOME, else ~/.local/share.
+std::optional<std::string> xdg_data_home() {
+    if (auto xdg = non_empty_raw_env("XDG_DATA_HOME")) return xdg;
+    if (auto home = non_empty_raw_env("HOME")) return *home + "/.local/share";
+    return std::nullopt;
+}
+
+class PosixPlatform final : public Platform {
+  public:
+    bool is_user_admin() override { return ::geteuid() == 0; }
+
+    std::vector<std::string> process_arguments() override {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read the command line");
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::string> args;
+        std::size_t start = 0;
+        while (start < all.size()) {
+            const auto end = all.find('\0', start);
+            args.push_back(all.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        if (!args.empty()) args.erase(args.begin());  // the program name
+        return args;
+    }
+
+    std::string executable_path() override { return fs::read_symlink("/proc/self/exe").string(); }
+
+    bool start_elevated(const ElevatedStart& start) override {
+        // pkexec runs the program as the administrator; the arguments go as a vector, never
+        // through a shell.
+        std::vector<std::string> argv{"pkexec", start.executable};
+        argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
+        return posix::spawn_detached(argv);
+    }
+
+    void exit_process(int code) override {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+
+    bool kill_processes_by_image_name(const std::string& image_name) override {
+        return posix::kill_processes_by_image_name(image_name);
+    }
+
+    bool grant_users_full_control(const std::string& path,
+                                  std::chrono::milliseconds timeout) override {
+        // rwX for the users group on everything inside, and as the default for new entries.
+        const auto rc = posix::run_and_wait(
+            {"setfacl", "-R", "-m", "g:users:rwX,d:g:users:rwX", "--", path}, timeout);
+        return rc && *rc == 0;
+    }
+
+    void sleep_for(std::chrono::milliseconds duration) override {
+        std::this_thread::sleep_for(duration);
+    }
+
+    std::optional<std::string> get_env(const std::string& name) override {
+        if (auto v = raw_env(name)) return v;
+        // A Windows folder variable that is unset here stands for its local equivalent.
+        if (name == "USERPROFILE") return raw_env("HOME");
+        if (name == "LOCALAPPDATA" || name == "APPDATA") return xdg_data_home();
+        if (name == "PROGRAMFILES") return std::string("/opt");
+        if (name == "PROGRAMDATA") return std::string("/usr/local/share");
+        if (name == "TEMP") return non_empty_raw_env("TMPDIR").value_or("/tmp");
+        return std::nullopt;
+    }
+
+    char path_separator() const override { return '/'; }
+    bool is_path_separator(char c) const override { return c == '/'; }
+    std::vector<std::string> start_menu_programs_subpath() const override {
+        return {"applications"};
+    }
+
+    bool exists(const std::string& path) override {
+        std::error_code ec;
+        return !path.empty() && fs::exists(path, ec);
+    }
+
+    bool is_directory(const std::string& path) override {
+        std::error_code ec;
+        return !path.empty() && fs::is_directory(path, ec);
+    }
+
+    bool is_regular_file(const std::string& path) override {
+        std::error_code ec;
+        return !path.empty() && fs::is_regular_file(path, ec);
+    }
+
+    std::vector<std::string> list_directory(const std::string& path) override {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(path))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    bool create_directories(const std::string& path, std::string& error) override {
+        if (path.empty()) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory).message();
+            return false;
+        }
+        std::error_code ec;
+        fs::create_directories(path, ec);
+        if (!ec && fs::is_directory(path, ec)) return true;
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        error = ec.message();
+        return false;
+    }
+
+    bool remove_file(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+    bool write_file(const std::string& path, std::string_view bytes) override {
+        return posix::write_file_contents(path, bytes);
+    }
+
+    bool replace_file(const std::string& path, std::string_view bytes) override {
+        return posix::replace_file_contents(path, bytes, 0644);
+    }
+
+    bool write_shell_link(const ShellLink& link) override {
+        // Desktop entries on a desktop are started only when they are executable.
+        return posix::replace_file_contents(link.link_path, posix::make_desktop_entry(link), 0755);
+    }
+
+    std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
+                                                     const std::string& path) override {
+        return posix::create_ini_key(posix::registry_root_folder(root), path);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_native_platform() { return std::make_unique<PosixPlatform>(); }
+
+}  // namespace varnel

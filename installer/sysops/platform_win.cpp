@@ -1,0 +1,280 @@
+// The Windows platform: the real Win32 facilities behind the installer's system operations.
+// Texts cross the boundary as UTF-8 and are converted to UTF-16 for every "W" call.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "installer/sysops/platform.h"
+#include "installer/sysops/win/hidden_process.h"
+#include "installer/sysops/win/process_list.h"
+#include "installer/sysops/win/registry_key.h"
+#include "installer/sysops/win/shell_link.h"
+#include "installer/sysops/win/wide_text.h"
+
+namespace varnel {
+namespace {
+
+using win::to_utf8;
+using win::to_wide;
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD attributes_of(const std::string& path) {
+    if (path.empty()) return kNoAttributes;
+    return GetFileAttributesW(to_wide(path).c_str());
+}
+
+bool ends_in_separator(const std::wstring& path) {
+    return !path.empty() && (path.back() == L'\\' || path.back() == L'/');
+}
+
+std::wstring strip_trailing_separators(std::wstring path) {
+    while (path.size() > 1 && ends_in_separator(path)) path.pop_back();
+    return path;
+}
+
+bool is_wide_directory(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != kNoAttributes && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Creates `path` after its missing parents. A drive ("C:") or share root is never created.
+DWORD create_directory_chain(const std::wstring& path) {
+    const std::wstring folder = strip_trailing_separators(path);
+    if (folder.empty() || is_wide_directory(folder)) return ERROR_SUCCESS;
+    const auto cut = folder.find_last_of(L"\\/");
+    if (cut != std::wstring::npos && cut > 0) {
+        const std::wstring parent = folder.substr(0, cut);
+        const bool drive = parent.size() == 2 && parent[1] == L':';
+        if (!drive) {
+            if (const DWORD rc = create_directory_chain(parent); rc != ERROR_SUCCESS) return rc;
+        }
+    }
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return ERROR_SUCCESS;
+    const DWORD rc = GetLastError();
+    // Someone else may have created it in between.
+    if (rc == ERROR_ALREADY_EXISTS && is_wide_directory(folder)) return ERROR_SUCCESS;
+    return rc;
+}
+
+HANDLE open_for_writing(const std::wstring& path, DWORD disposition) {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Writes all of `bytes` and closes the file; false when any of it failed.
+bool write_and_close(HANDLE file, std::string_view bytes) {
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+        done += written;
+    }
+    return CloseHandle(file) && ok;
+}
+
+class WinPlatform final : public Platform {
+public:
+    bool is_user_admin() override {
+        // Reached at run time so that a shell without the function counts as "no rights".
+        HMODULE shell = LoadLibraryW(L"shell32.dll");
+        if (shell == nullptr) return false;
+        using IsUserAnAdminFn = BOOL(WINAPI*)();
+        const auto fn = reinterpret_cast<IsUserAnAdminFn>(
+            reinterpret_cast<void*>(GetProcAddress(shell, "IsUserAnAdmin")));
+        const bool admin = fn != nullptr && fn() != FALSE;
+        FreeLibrary(shell);
+        return admin;
+    }
+
+    std::vector<std::string> process_arguments() override {
+        int count = 0;
+        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (argv == nullptr) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CommandLineToArgvW");
+        std::vector<std::string> args;
+        for (int i = 1; i < count; ++i) args.push_back(to_utf8(argv[i]));
+        LocalFree(argv);
+        return args;
+    }
+
+    std::string executable_path() override {
+        std::wstring path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+            if (n == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "GetModuleFileNameW");
+            if (n < path.size()) {
+                path.resize(n);
+                return to_utf8(path);
+            }
+            path.resize(path.size() * 2);
+        }
+    }
+
+    bool start_elevated(const ElevatedStart& start) override {
+        const std::wstring file = to_wide(start.executable);
+        const std::wstring parameters = to_wide(start.windows_parameters);
+        const HINSTANCE result =
+            ShellExecuteW(nullptr, L"runas", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+        // ShellExecuteW reports success by a value above 32.
+        return reinterpret_cast<INT_PTR>(result) > 32;
+    }
+
+    void exit_process(int code) override {
+        std::fflush(nullptr);
+        ExitProcess(static_cast<UINT>(code));
+    }
+
+    bool kill_processes_by_image_name(const std::string& image_name) override {
+        const std::wstring name = to_wide(image_name);
+        std::vector<std::string> args{"/F"};
+        if (win::is_own_image_name(name)) {
+            // "/IM" would end this process as well: name the others by their ids instead.
+            const std::vector<DWORD> ids = win::processes_named(name);
+            if (ids.empty()) return true;
+            for (const DWORD id : ids) {
+                args.emplace_back("/PID");
+                args.push_back(std::to_string(id));
+            }
+        } else {
+            args.emplace_back("/IM");
+            args.push_back(image_name);
+        }
+        // taskkill's exit code only says whether a process matched; it is not looked at.
+        return win::run_hidden(win::system_tool_path(L"taskkill.exe"), args).started;
+    }
+
+    bool grant_users_full_control(const std::string& path, std::chrono::milliseconds timeout) override {
+        // The Users group by its well-known SID: its name is translated on localised Windows
+        // ("Пользователи" on a Russian one), the SID is the same everywhere.
+        const std::vector<std::string> args{path, "/grant", "*S-1-5-32-545:(OI)(CI)F", "/T"};
+        const win::HiddenRun run = win::run_hidden(win::system_tool_path(L"icacls.exe"), args, timeout);
+        return run.finished && run.exit_code == 0;
+    }
+
+    void sleep_for(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+
+    std::optional<std::string> get_env(const std::string& name) override {
+        const std::wstring key = to_wide(name);
+        std::wstring value(256, L'\0');
+        for (;;) {
+            SetLastError(ERROR_SUCCESS);
+            const DWORD n = GetEnvironmentVariableW(key.c_str(), value.data(), static_cast<DWORD>(value.size()));
+            if (n == 0) {
+                // 0 is both "unset" and "set to the empty text"; the error code tells them apart.
+                if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+                return std::string();
+            }
+            if (n < value.size()) {
+                value.resize(n);
+                return to_utf8(value);
+            }
+            value.resize(n);  // n is the size needed, terminating null included
+        }
+    }
+
+    char path_separator() const override { return '\\'; }
+    bool is_path_separator(char c) const override { return c == '\\' || c == '/'; }
+    std::vector<std::string> start_menu_programs_subpath() const override {
+        return {"Microsoft", "Windows", "Start Menu", "Programs"};
+    }
+
+    bool exists(const std::string& path) override { return attributes_of(path) != kNoAttributes; }
+
+    bool is_directory(const std::string& path) override {
+        const DWORD a = attributes_of(path);
+        return a != kNoAttributes && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    bool is_regular_file(const std::string& path) override {
+        const DWORD a = attributes_of(path);
+        return a != kNoAttributes && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    }
+
+    std::vector<std::string> list_directory(const std::string& path) override {
+        std::wstring pattern = to_wide(path);
+        if (!pattern.empty() && !ends_in_separator(pattern)) pattern += L'\\';
+        pattern += L'*';
+        WIN32_FIND_DATAW entry{};
+        HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                       nullptr, 0);
+        std::vector<std::string> names;
+        if (find == INVALID_HANDLE_VALUE) {
+            const DWORD rc = GetLastError();
+            if (rc == ERROR_FILE_NOT_FOUND) return names;  // an empty drive root
+            throw std::system_error(static_cast<int>(rc), std::system_category(), path);
+        }
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..") names.push_back(to_utf8(name));
+        } while (FindNextFileW(find, &entry));
+        const DWORD rc = GetLastError();
+        FindClose(find);
+        if (rc != ERROR_NO_MORE_FILES) throw std::system_error(static_cast<int>(rc), std::system_category(), path);
+        return names;
+    }
+
+    bool create_directories(const std::string& path, std::string& error) override {
+        const DWORD rc = path.empty() ? ERROR_PATH_NOT_FOUND : create_directory_chain(to_wide(path));
+        if (rc == ERROR_SUCCESS) return true;
+        error = win::system_error_text(rc);
+        return false;
+    }
+
+    bool remove_file(const std::string& path) override { return DeleteFileW(to_wide(path).c_str()) != 0; }
+
+    bool write_file(const std::string& path, std::string_view bytes) override {
+        HANDLE file = open_for_writing(to_wide(path), CREATE_ALWAYS);
+        return file != INVALID_HANDLE_VALUE && write_and_close(file, bytes);
+    }
+
+    bool replace_file(const std::string& path, std::string_view bytes) override {
+        const std::wstring target = to_wide(path);
+        const auto cut = target.find_last_of(L"\\/");
+        const std::wstring folder = cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
+        const std::wstring name = cut == std::wstring::npos ? target : target.substr(cut + 1);
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::wstring temp = folder + L"." + name + L"." + std::to_wstring(GetCurrentProcessId()) +
+                                      L"-" + std::to_wstring(GetTickCount64()) + L"-" +
+                                      std::to_wstring(attempt) + L".tmp";
+            // CREATE_NEW: never open (and write through) something that already stands there.
+            HANDLE file = open_for_writing(temp, CREATE_NEW);
+            if (file == INVALID_HANDLE_VALUE) {
+                if (GetLastError() == ERROR_FILE_EXISTS) continue;
+                return false;
+            }
+            if (!write_and_close(file, bytes)) {
+                DeleteFileW(temp.c_str());
+                return false;
+            }
+            // Replaces whatever stands at the target, a link included, and never follows it.
+            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return true;
+            DeleteFileW(temp.c_str());
+            return false;
+        }
+        return false;
+    }
+
+    bool write_shell_link(const ShellLink& link) override {
+        return win::save_shell_link(to_wide(link.target), to_wide(link.link_path), to_wide(link.working_dir),
+                                    to_wide(link.icon));
+    }
+
+    std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root, const std::string& path) override {
+        return win::create_key(root, path);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_native_platform() { return std::make_unique<WinPlatform>(); }
+
+}  // namespace varnel

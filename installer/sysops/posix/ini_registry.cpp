@@ -1,0 +1,211 @@
+#include "installer/sysops/posix/ini_registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "installer/sysops/posix/posix_files.h"
+
+namespace varnel::posix {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> env_value(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') return std::nullopt;
+    return std::string(v);
+}
+
+std::vector<std::string> split_key_path(const std::string& key_path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : key_path) {
+        if (c == '\\') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+std::string escape_value(const std::string& v) {
+    std::string out;
+    for (char c : v) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string unescape_value(const std::string& v) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size()) {
+            const char n = v[++i];
+            out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
+bool usable_value_name(const std::string& name) {
+    if (name.empty() || name.front() == '[' || name.front() == ';') return false;
+    for (char c : name) {
+        if (c == '=' || c == '\n' || c == '\r') return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<RegistryValue>> parse_key_file(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<RegistryValue> values;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.front() == '[' || line.front() == ';') continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        RegistryValue v;
+        v.name = line.substr(0, eq);
+        const std::string rest = line.substr(eq + 1);
+        if (rest.rfind("sz:", 0) == 0) {
+            v.type = RegistryValue::Type::String;
+            v.text = unescape_value(rest.substr(3));
+        } else if (rest.rfind("dword:", 0) == 0) {
+            v.type = RegistryValue::Type::Dword;
+            v.dword = static_cast<std::uint32_t>(std::strtoul(rest.c_str() + 6, nullptr, 10));
+        } else {
+            continue;
+        }
+        values.push_back(std::move(v));
+    }
+    if (in.bad()) return std::nullopt;
+    return values;
+}
+
+std::string serialise(const std::string& key_path, const std::vector<RegistryValue>& values) {
+    std::string text = "[" + escape_value(key_path) + "]\n";
+    for (const RegistryValue& v : values) {
+        text += v.name + "=";
+        if (v.type == RegistryValue::Type::String) {
+            text += "sz:" + escape_value(v.text);
+        } else {
+            text += "dword:" + std::to_string(v.dword);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+class IniKey final : public RegistryKey {
+  public:
+    IniKey(std::string file, std::string key_path)
+        : file_(std::move(file)), key_path_(std::move(key_path)) {}
+
+    bool set_string(const std::string& name, const std::string& value) override {
+        RegistryValue v;
+        v.name = name;
+        v.type = RegistryValue::Type::String;
+        v.text = value;
+        return store(std::move(v));
+    }
+
+    bool set_dword(const std::string& name, std::uint32_t value) override {
+        RegistryValue v;
+        v.name = name;
+        v.type = RegistryValue::Type::Dword;
+        v.dword = value;
+        return store(std::move(v));
+    }
+
+  private:
+    // Replaces the value in place or appends it, then writes the whole key anew.
+    bool store(RegistryValue value) {
+        if (!usable_value_name(value.name)) return false;
+        auto values = parse_key_file(file_);
+        if (!values) return false;
+        bool replaced = false;
+        for (RegistryValue& v : *values) {
+            if (v.name == value.name) {
+                v = value;
+                replaced = true;
+            }
+        }
+        if (!replaced) values->push_back(std::move(value));
+        return replace_file_contents(file_, serialise(key_path_, *values), 0644);
+    }
+
+    std::string file_;
+    std::string key_path_;
+};
+
+}  // namespace
+
+std::string registry_root_folder(RegistryRoot root) {
+    const char* leaf =
+        root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    if (auto override_root = env_value("QOR_REGISTRY_ROOT")) {
+        return (fs::path(*override_root) / leaf).string();
+    }
+    if (root == RegistryRoot::LocalMachine) return std::string("/var/lib/varnel/registry/") + leaf;
+    fs::path config;
+    if (auto xdg = env_value("XDG_CONFIG_HOME")) {
+        config = *xdg;
+    } else if (auto home = env_value("HOME")) {
+        config = fs::path(*home) / ".config";
+    } else {
+        return {};
+    }
+    return (config / "varnel" / "registry" / leaf).string();
+}
+
+std::string registry_key_file(const std::string& root_folder, const std::string& key_path) {
+    if (root_folder.empty() || key_path.empty()) return {};
+    fs::path file(root_folder);
+    const auto parts = split_key_path(key_path);
+    for (const std::string& part : parts) {
+        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
+            part.find('\0') != std::string::npos)
+            return {};
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) file /= parts[i];
+    file /= parts.back() + ".ini";
+    return file.string();
+}
+
+std::unique_ptr<RegistryKey> create_ini_key(const std::string& root_folder,
+                                            const std::string& key_path) {
+    const std::string file = registry_key_file(root_folder, key_path);
+    if (file.empty()) return nullptr;
+    std::error_code ec;
+    fs::create_directories(fs::path(file).parent_path(), ec);
+    if (ec) return nullptr;
+    if (!fs::is_regular_file(file, ec)) {
+        if (!replace_file_contents(file, serialise(key_path, {}), 0644)) return nullptr;
+    } else if (!parse_key_file(file)) {
+        return nullptr;
+    }
+    return std::make_unique<IniKey>(file, key_path);
+}
+
+std::optional<std::vector<RegistryValue>> read_ini_key(const std::string& root_folder,
+                                                       const std::string& key_path) {
+    const std::string file = registry_key_file(root_folder, key_path);
+    if (file.empty()) return std::nullopt;
+    return parse_key_file(file);
+}
+
+}  // namespace varnel::posix

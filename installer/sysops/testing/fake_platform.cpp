@@ -1,0 +1,222 @@
+#include "installer/sysops/testing/fake_platform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace varnel::testing {
+namespace {
+
+class FakeKey final : public RegistryKey {
+  public:
+    FakeKey(FakePlatform& owner, RegistryRoot root, std::string key)
+        : owner_(owner), root_(root), key_(std::move(key)) {}
+
+    bool set_string(const std::string& name, const std::string& value) override {
+        return owner_.record_registry_write({root_, key_, name, false, value, 0});
+    }
+    bool set_dword(const std::string& name, std::uint32_t value) override {
+        return owner_.record_registry_write({root_, key_, name, true, "", value});
+    }
+
+  private:
+    FakePlatform& owner_;
+    RegistryRoot root_;
+    std::string key_;
+};
+
+}  // namespace
+
+FakePlatform::FakePlatform() = default;
+
+bool FakePlatform::is_user_admin() {
+    if (admin_throws) throw std::runtime_error("shell32 is not available");
+    return admin;
+}
+
+bool FakePlatform::start_elevated(const ElevatedStart& start) {
+    events.push_back("elevate " + start.executable);
+    elevated_starts.push_back(start);
+    return elevated_start_succeeds;
+}
+
+void FakePlatform::exit_process(int code) {
+    events.push_back("exit " + std::to_string(code));
+    exit_codes.push_back(code);
+}
+
+bool FakePlatform::kill_processes_by_image_name(const std::string& image_name) {
+    if (!kill_can_run) return false;
+    events.push_back("kill " + image_name);
+    kills.push_back(image_name);
+    return true;
+}
+
+bool FakePlatform::grant_users_full_control(const std::string& path,
+                                            std::chrono::milliseconds timeout) {
+    events.push_back("grant " + path);
+    grants.emplace_back(path, timeout);
+    return grant_succeeds;
+}
+
+void FakePlatform::sleep_for(std::chrono::milliseconds duration) {
+    events.push_back("sleep " + std::to_string(duration.count()));
+    sleeps.push_back(duration);
+}
+
+std::optional<std::string> FakePlatform::get_env(const std::string& name) {
+    const auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> FakePlatform::start_menu_programs_subpath() const {
+    if (windows_style) return {"Microsoft", "Windows", "Start Menu", "Programs"};
+    return {"applications"};
+}
+
+std::string FakePlatform::strip_trailing_separators(const std::string& path) const {
+    std::string p = path;
+    while (p.size() > 1 && is_path_separator(p.back())) p.pop_back();
+    return p;
+}
+
+std::string FakePlatform::parent_of(const std::string& path) const {
+    const std::string p = strip_trailing_separators(path);
+    for (std::size_t i = p.size(); i > 0; --i) {
+        if (is_path_separator(p[i - 1])) return p.substr(0, i - 1);
+    }
+    return {};
+}
+
+void FakePlatform::add_dir(const std::string& path) {
+    std::string error;
+    if (!make_dirs(path, error)) throw std::logic_error("fake: cannot add " + path);
+}
+
+void FakePlatform::add_file(const std::string& path, const std::string& bytes) {
+    const std::string parent = parent_of(path);
+    if (!parent.empty()) add_dir(parent);
+    if (!files_.count(path)) order_.push_back(path);
+    files_[path] = bytes;
+}
+
+std::optional<std::string> FakePlatform::file(const std::string& path) const {
+    const auto it = files_.find(path);
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool FakePlatform::exists(const std::string& path) {
+    return files_.count(path) > 0 || dirs_.count(strip_trailing_separators(path)) > 0;
+}
+
+bool FakePlatform::is_directory(const std::string& path) {
+    return dirs_.count(strip_trailing_separators(path)) > 0;
+}
+
+bool FakePlatform::is_regular_file(const std::string& path) { return files_.count(path) > 0; }
+
+std::vector<std::string> FakePlatform::list_directory(const std::string& path) {
+    const std::string dir = strip_trailing_separators(path);
+    if (unlistable.count(dir) || !dirs_.count(dir))
+        throw std::runtime_error("The system cannot find the path specified.");
+    std::vector<std::string> names;
+    for (const std::string& entry : order_) {
+        if (parent_of(entry) == dir) names.push_back(entry.substr(dir.size() + 1));
+    }
+    return names;
+}
+
+bool FakePlatform::create_directories(const std::string& path, std::string& error) {
+    events.push_back("mkdir " + path);
+    if (const auto it = mkdir_failures.find(path); it != mkdir_failures.end()) {
+        error = it->second;
+        return false;
+    }
+    return make_dirs(path, error);
+}
+
+bool FakePlatform::make_dirs(const std::string& path, std::string& error) {
+    const std::string target = strip_trailing_separators(path);
+    if (target.empty()) {
+        error = "The system cannot find the path specified.";
+        return false;
+    }
+    // Every prefix that ends before a separator, then the folder itself.
+    std::vector<std::string> prefixes;
+    for (std::size_t i = 1; i < target.size(); ++i) {
+        if (is_path_separator(target[i]) && !is_path_separator(target[i - 1]))
+            prefixes.push_back(target.substr(0, i));
+    }
+    prefixes.push_back(target);
+    for (const std::string& prefix : prefixes) {
+        if (files_.count(prefix)) {
+            error = "Cannot create a file when that file already exists.";
+            return false;
+        }
+    }
+    for (const std::string& prefix : prefixes) {
+        if (dirs_.insert(prefix).second) order_.push_back(prefix);
+    }
+    return true;
+}
+
+bool FakePlatform::remove_file(const std::string& path) {
+    events.push_back("remove " + path);
+    if (undeletable.count(path) || !files_.count(path)) return false;
+    files_.erase(path);
+    order_.erase(std::remove(order_.begin(), order_.end(), path), order_.end());
+    return true;
+}
+
+bool FakePlatform::store_file(const std::string& path, std::string_view bytes, const char* event) {
+    events.push_back(std::string(event) + " " + path);
+    if (failing_writes > 0) {
+        --failing_writes;
+        return false;
+    }
+    if (unwritable.count(path) || is_directory(path)) return false;
+    const std::string parent = parent_of(path);
+    if (!parent.empty() && !is_directory(parent)) return false;
+    if (!files_.count(path)) order_.push_back(path);
+    files_[path] = std::string(bytes);
+    return true;
+}
+
+bool FakePlatform::write_file(const std::string& path, std::string_view bytes) {
+    return store_file(path, bytes, "write");
+}
+
+bool FakePlatform::replace_file(const std::string& path, std::string_view bytes) {
+    return store_file(path, bytes, "replace");
+}
+
+bool FakePlatform::write_shell_link(const ShellLink& link) {
+    events.push_back("link " + link.link_path);
+    links.push_back(link);
+    if (!link_write_succeeds) return false;
+    if (!link_leaves_file) return true;
+    const std::string parent = parent_of(link.link_path);
+    if (!parent.empty() && !is_directory(parent)) return false;
+    if (!files_.count(link.link_path)) order_.push_back(link.link_path);
+    files_[link.link_path] = "shell link to " + link.target;
+    return true;
+}
+
+std::unique_ptr<RegistryKey> FakePlatform::create_registry_key(RegistryRoot root,
+                                                               const std::string& path) {
+    events.push_back("key " + path);
+    if (key_create_fails) return nullptr;
+    keys_created.emplace_back(root, path);
+    return std::make_unique<FakeKey>(*this, root, path);
+}
+
+bool FakePlatform::record_registry_write(RegistryWrite write) {
+    events.push_back("set " + write.name);
+    const std::size_t index = registry_write_count_++;
+    if (failing_registry_write && *failing_registry_write == index) return false;
+    registry_writes.push_back(std::move(write));
+    return true;
+}
+
+}  // namespace varnel::testing

@@ -1,0 +1,119 @@
+// An in-memory platform for tests: environment, files and folders, registry, and a record
+// of every started process, kill, grant, sleep and exit. Windows-style by default (paths
+// such as C:\Program Files, '\' joins, '/' also a separator). Free of Qt and of any real
+// system access.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "installer/sysops/platform.h"
+
+namespace varnel::testing {
+
+// One registry value write, as the fake saw it.
+struct RegistryWrite {
+    RegistryRoot root = RegistryRoot::LocalMachine;
+    std::string key;
+    std::string name;
+    bool is_dword = false;
+    std::string text;
+    std::uint32_t dword = 0;
+    bool operator==(const RegistryWrite&) const = default;
+};
+
+class FakePlatform final : public Platform {
+  public:
+    FakePlatform();
+
+    // --- settings and records --------------------------------------------------------
+    bool admin = false;
+    bool admin_throws = false;
+    std::vector<std::string> arguments;  // after the program name
+    std::string own_executable = "C:\\Users\\user\\Downloads\\varnel.exe";
+    bool elevated_start_succeeds = true;
+    std::vector<ElevatedStart> elevated_starts;
+    std::vector<int> exit_codes;
+    bool kill_can_run = true;
+    std::vector<std::string> kills;
+    bool grant_succeeds = true;
+    std::vector<std::pair<std::string, std::chrono::milliseconds>> grants;
+    std::vector<std::chrono::milliseconds> sleeps;
+    // Every call that changes something, in order ("mkdir <p>", "write <p>", "replace <p>",
+    // "remove <p>", "link <p>", "key <k>", "set <name>", "kill <n>", "sleep <ms>",
+    // "elevate <exe>", "exit <code>", "grant <p>").
+    std::vector<std::string> events;
+
+    std::map<std::string, std::string> env;  // absent: unset
+    bool windows_style = true;
+
+    // Folders and files. Listing returns entries in the order they were made.
+    std::set<std::string> unlistable;                   // list_directory throws
+    std::map<std::string, std::string> mkdir_failures;  // path -> the system's error text
+    std::set<std::string> unwritable;                   // write/replace always fail
+    int failing_writes = 0;                             // the next N writes fail
+    std::set<std::string> undeletable;
+    void add_dir(const std::string& path);  // with its parents
+    void add_file(const std::string& path, const std::string& bytes = "x");
+    std::optional<std::string> file(const std::string& path) const;
+
+    // Links.
+    bool link_write_succeeds = true;
+    bool link_leaves_file = true;  // a reported success that leaves no file, when false
+    std::vector<ShellLink> links;
+
+    // Registry.
+    bool key_create_fails = false;
+    std::optional<std::size_t> failing_registry_write;  // 0-based index among value writes
+    std::vector<std::pair<RegistryRoot, std::string>> keys_created;
+    std::vector<RegistryWrite> registry_writes;  // successful ones, in order
+
+    // --- Platform ----------------------------------------------------------------------
+    bool is_user_admin() override;
+    std::vector<std::string> process_arguments() override { return arguments; }
+    std::string executable_path() override { return own_executable; }
+    bool start_elevated(const ElevatedStart& start) override;
+    void exit_process(int code) override;
+    bool kill_processes_by_image_name(const std::string& image_name) override;
+    bool grant_users_full_control(const std::string& path,
+                                  std::chrono::milliseconds timeout) override;
+    void sleep_for(std::chrono::milliseconds duration) override;
+    std::optional<std::string> get_env(const std::string& name) override;
+    char path_separator() const override { return windows_style ? '\\' : '/'; }
+    bool is_path_separator(char c) const override {
+        return c == '/' || (windows_style && c == '\\');
+    }
+    std::vector<std::string> start_menu_programs_subpath() const override;
+    bool exists(const std::string& path) override;
+    bool is_directory(const std::string& path) override;
+    bool is_regular_file(const std::string& path) override;
+    std::vector<std::string> list_directory(const std::string& path) override;
+    bool create_directories(const std::string& path, std::string& error) override;
+    bool remove_file(const std::string& path) override;
+    bool write_file(const std::string& path, std::string_view bytes) override;
+    bool replace_file(const std::string& path, std::string_view bytes) override;
+    bool write_shell_link(const ShellLink& link) override;
+    std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
+                                                     const std::string& path) override;
+
+    // Used by the fake's registry keys.
+    bool record_registry_write(RegistryWrite write);
+
+  private:
+    std::string strip_trailing_separators(const std::string& path) const;
+    std::string parent_of(const std::string& path) const;
+    bool make_dirs(const std::string& path, std::string& error);
+    bool store_file(const std::string& path, std::string_view bytes, const char* event);
+
+    std::set<std::string> dirs_;
+    std::map<std::string, std::string> files_;
+    std::vector<std::string> order_;  // creation order of folders and files
+    std::size_t registry_write_count_ = 0;
+};
+
+}  // namespace varnel::testing

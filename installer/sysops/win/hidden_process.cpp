@@ -1,0 +1,67 @@
+#include "installer/sysops/win/hidden_process.h"
+
+#include "installer/sysops/win/wide_text.h"
+#include "installer/sysops/windows_args.h"
+
+namespace varnel::win {
+namespace {
+
+// Closes a kernel handle when it goes out of scope.
+struct Handle {
+    HANDLE h = nullptr;
+    ~Handle() {
+        if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+
+}  // namespace
+
+std::wstring system_tool_path(const wchar_t* file_name) {
+    wchar_t folder[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    std::wstring path = n > 0 && n < MAX_PATH ? std::wstring(folder, n) : L"C:\\Windows\\System32";
+    if (path.back() != L'\\') path += L'\\';
+    return path + file_name;
+}
+
+HiddenRun run_hidden(const std::wstring& application, const std::vector<std::string>& arguments,
+                     std::optional<std::chrono::milliseconds> timeout) {
+    HiddenRun run;
+
+    std::string command_line = quote_windows_argument(to_utf8(application));
+    for (const std::string& arg : arguments) command_line += ' ' + quote_windows_argument(arg);
+    std::wstring command = to_wide(command_line);  // CreateProcessW may write into it
+
+    // The tool's output is of no interest: all three standard handles go to NUL.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle nul{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inheritable, OPEN_EXISTING, 0, nullptr)};
+    if (nul.h == INVALID_HANDLE_VALUE) return run;
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul.h;
+    startup.hStdOutput = nul.h;
+    startup.hStdError = nul.h;
+
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+        return run;
+    }
+    Handle process{info.hProcess};
+    Handle thread{info.hThread};
+    run.started = true;
+
+    const DWORD wait_ms = timeout ? static_cast<DWORD>(timeout->count()) : INFINITE;
+    if (WaitForSingleObject(process.h, wait_ms) == WAIT_OBJECT_0) {
+        run.finished = GetExitCodeProcess(process.h, &run.exit_code) != 0;
+    } else {
+        TerminateProcess(process.h, 1);
+        WaitForSingleObject(process.h, 5000);
+    }
+    return run;
+}
+
+}  // namespace varnel::win

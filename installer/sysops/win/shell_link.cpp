@@ -1,0 +1,58 @@
+#include "installer/sysops/win/shell_link.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+namespace varnel::win {
+namespace {
+
+// COM for the current thread, released again only if this call initialised it.
+class ComScope {
+public:
+    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    // A thread already in the other apartment model can still create the link object.
+    bool usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
+
+private:
+    HRESULT hr_;
+};
+
+template <typename T>
+struct ComPtr {
+    T* p = nullptr;
+    ~ComPtr() {
+        if (p != nullptr) p->Release();
+    }
+};
+
+}  // namespace
+
+bool save_shell_link(const std::wstring& target, const std::wstring& link_path,
+                     const std::wstring& working_dir, const std::wstring& icon) {
+    ComScope com;
+    if (!com.usable()) return false;
+
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link.p)))) {
+        return false;
+    }
+    if (FAILED(link.p->SetPath(target.c_str()))) return false;
+    if (FAILED(link.p->SetWorkingDirectory(working_dir.c_str()))) return false;
+    if (!icon.empty() && FAILED(link.p->SetIconLocation(icon.c_str(), 0))) return false;
+
+    ComPtr<IPersistFile> file;
+    if (FAILED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p)))) {
+        return false;
+    }
+    return SUCCEEDED(file.p->Save(link_path.c_str(), TRUE));
+}
+
+}  // namespace varnel::win
