@@ -11,8 +11,10 @@ namespace {
 // The largest possible weighted sum: 9*0.35 + 6*0.2 + 4*0.25 + 4*0.1 + 2*0.1.
 constexpr double kLargestRaw = 5.95;
 
-// Nearest whole number, an exact half going to the even neighbour. Written out rather than
-// left to std::nearbyint, whose result depends on the thread's rounding mode.
+}  // namespace
+
+// Written out rather than left to std::nearbyint, whose result depends on the thread's
+// rounding mode.
 double round_half_even(double q) {
     const double down = std::floor(q);
     const double fraction = q - down;
@@ -20,8 +22,6 @@ double round_half_even(double q) {
     if (fraction < 0.5) return down;
     return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
 }
-
-}  // namespace
 
 int moderation_risk_of(std::string_view restriction) {
     if (restriction == kBanned) return 4;

@@ -18,6 +18,10 @@ int moderation_risk_of(std::string_view restriction);
 int financial_risk_of(double roi);
 int category_risk_of(std::string_view mod_cat);
 
+// Nearest whole number, an exact half going to the even neighbour, independent of the
+// floating-point rounding mode. For finite values.
+double round_half_even(double q);
+
 // The risk score 0 to 10: the weighted sum of the parts scaled to 10 points, rounded half to
 // even, capped at 10.
 int risk_score_of(const RiskParts& parts);
