@@ -1,0 +1,49 @@
+#pragma once
+
+// Finds and loads the language builds of the analyzer (`analyzer`, `lindrel`) and hands out
+// their window factory. A build is loaded by full path, at most once, and never unloaded.
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "window/analyzer_entry.h"
+
+// A build that could not be loaded; what() is the text shown in the load-error box.
+class LoadError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// "lindrel" for "en", "analyzer" for every other code (exact comparison).
+std::string module_name_for(const std::string& lang);
+
+// The file of build `module_name` in `folder` (e.g. folder/libanalyzer.so).
+QString build_file_path(const QString& folder, const std::string& module_name);
+
+class BuildLoader {
+  public:
+    // `program_folder`: where the builds lie beside the launcher. `extraction_folder`: where a
+    // packaged one-file program unpacks its files, if the program runs in that form.
+    explicit BuildLoader(QString program_folder,
+                         std::optional<QString> extraction_folder = std::nullopt);
+
+    // The window factory of the build for `lang`; throws LoadError when it cannot be loaded.
+    KivoAnalyzerFactory get_analyzer_class(const std::string& lang = "ru");
+
+    bool is_loaded(const std::string& module_name) const;
+
+  private:
+    QString program_folder_;
+    std::optional<QString> extraction_folder_;
+    std::map<std::string, KivoAnalyzerFactory> loaded_;
+};
+
+// The launcher's own folder.
+QString program_folder();
+
+// The extraction folder of the packaged one-file program, when it runs in that form. The
+// analyzer ships as a folder of files, so there is none.
+std::optional<QString> packaged_extraction_folder();

@@ -1,0 +1,36 @@
+// The analyzer program: starts in Russian, loads the language build of the current language
+// from its own folder and runs one event loop until the main window is closed. Command-line
+// arguments are not read (the uninstall script's "--uninstall" is ignored).
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "launcher/build_loader.h"
+#include "launcher/launcher.h"
+
+namespace {
+
+void show_load_error(const QString& title, const QString& text) {
+    // Also on the error stream, for whoever started the program from a console.
+    std::fprintf(stderr, "%s\n%s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    QMessageBox::critical(nullptr, title, text);
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    // Only the program's name reaches Qt: no argument changes what the program does.
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+    QApplication application(qt_argc, qt_argv);
+    // The program ends when the main window is closed (its root is destroyed), not when the
+    // last window disappears: a language switch replaces the only window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    BuildLoader loader(program_folder(), packaged_extraction_folder());
+    Launcher launcher(loader, show_load_error);
+    if (!launcher.start()) return 0;
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "window/app_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtEndian>
+
+#include "icon_test_support.h"
+#include "texts/about_texts.h"
+#include "window/about_window.h"
+#include "window/icon_data.h"
+
+namespace {
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray decoded_icon() { return QByteArray::fromBase64(QByteArray(APP_ICON_B64)); }
+
+TEST(AppIconData, IsBase64OfAnIcoWithSevenSquarePngImages) {
+    const QByteArray b64(APP_ICON_B64);
+    EXPECT_TRUE(
+        QRegularExpression("^[A-Za-z0-9+/]+={0,2}$").match(QString::fromLatin1(b64)).hasMatch());
+    EXPECT_EQ(b64.size() % 4, 0);
+
+    const QByteArray ico = decoded_icon();
+    ASSERT_GE(ico.size(), 6 + 7 * 16);
+    const auto* bytes = reinterpret_cast<const uchar*>(ico.constData());
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes + 0), 0);  // reserved
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes + 2), 1);  // icon, not cursor
+    ASSERT_EQ(qFromLittleEndian<quint16>(bytes + 4), 7);
+
+    const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(sizes[i]);
+        const uchar* entry = bytes + 6 + 16 * i;
+        EXPECT_EQ(entry[0] == 0 ? 256 : entry[0], sizes[i]);
+        EXPECT_EQ(entry[1] == 0 ? 256 : entry[1], sizes[i]);
+        EXPECT_EQ(qFromLittleEndian<quint16>(entry + 6), 32);  // bits per pixel
+        const quint32 length = qFromLittleEndian<quint32>(entry + 8);
+        const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
+        ASSERT_LE(quint64(offset) + length, quint64(ico.size()));
+        const QByteArray png = ico.mid(offset, length);
+        EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+        const QImage image = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(sizes[i], sizes[i]));
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(image.depth(), 32);
+    }
+}
+
+TEST(AppIcon, WritesOneFileInTheTemporaryFolderAndReusesIt) {
+    ScopedTempFolder temp;
+    const QString path = _get_app_icon_path();
+    ASSERT_FALSE(path.isEmpty());
+    const QFileInfo info(path);
+    EXPECT_EQ(info.absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+    EXPECT_TRUE(info.fileName().startsWith("kivoanalyzer_")) << info.fileName().toStdString();
+    EXPECT_TRUE(info.fileName().endsWith(".ico")) << info.fileName().toStdString();
+    EXPECT_GT(info.fileName().size(), QString("kivoanalyzer_.ico").size());
+    EXPECT_EQ(read_all(path), decoded_icon());
+
+    // The main window and an About window of the same build take the same file.
+    EXPECT_EQ(_get_app_icon_path(), path);
+    QWidget root;
+    apply_app_icon(&root);
+    QWidget* about = open_about_window(&root, en_about_texts);
+    EXPECT_EQ(temp.files(), QStringList{info.fileName()});
+    EXPECT_FALSE(root.windowIcon().availableSizes().isEmpty());
+    EXPECT_FALSE(about->windowIcon().availableSizes().isEmpty());
+}
+
+TEST(AppIcon, WindowGetsEveryImageOfTheIcon) {
+    ScopedTempFolder temp;
+    QWidget window;
+    apply_app_icon(&window);
+    const QList<QSize> sizes = window.windowIcon().availableSizes();
+    for (int s : {16, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+    }
+}
+
+TEST(AppIcon, WritesANewFileUnderANewNameWhenItsFileHasGone) {
+    ScopedTempFolder temp;
+    const QString first = _get_app_icon_path();
+    ASSERT_TRUE(QFile::remove(first));
+
+    const QString second = _get_app_icon_path();
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(read_all(second), decoded_icon());
+    EXPECT_EQ(temp.files(), QStringList{QFileInfo(second).fileName()});
+    EXPECT_EQ(_get_app_icon_path(), second);  // the new path replaced the old one
+}
+
+TEST(AppIcon, UnwritableTemporaryFolderIsSwallowedAndALaterCallTriesAgain) {
+    QTemporaryDir elsewhere;
+    ScopedTempFolder temp;
+    QFile::remove(_get_app_icon_path());  // whatever an earlier call left must be rewritten
+
+    // A "folder" that is a plain file: nothing can be created in it, not even by root.
+    const QString not_a_folder = elsewhere.filePath("plain_file");
+    QFile plain(not_a_folder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    qputenv("TMPDIR", not_a_folder.toLocal8Bit());
+    EXPECT_EQ(_get_app_icon_path(), QString());
+
+    QWidget root;
+    apply_app_icon(&root);  // no message, no icon of its own
+    EXPECT_TRUE(root.windowIcon().availableSizes().isEmpty() ||
+                root.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
+    QWidget* about = open_about_window(&root, ru_about_texts);
+    EXPECT_TRUE(about->isVisible());
+
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QString path = _get_app_icon_path();
+    EXPECT_FALSE(path.isEmpty());
+    EXPECT_EQ(temp.files(), QStringList{QFileInfo(path).fileName()});
+}
+
+}  // namespace
