@@ -1,0 +1,111 @@
+// Starting the installation, the agreement and its blink, cancelling, and the end of a failed
+// installation.
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "installer/sysops/sysops.h"
+#include "installer/ui/installer_window.h"
+
+namespace varnel {
+namespace {
+
+constexpr int kBlinkPhaseMs = 450;
+const QColor kBlinkRed("#f44336");
+
+void set_text_colour(QCheckBox* box, const QColor& colour) {
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    box->setPalette(pal);
+}
+
+bool is_regular_file(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+}
+
+}  // namespace
+
+void InstallerWindow::start_installation() {
+    if (install_started) return;
+    install_started = true;
+    install_btn->setEnabled(false);
+    install_btn->setText(QStringLiteral("\u23F3 Installing..."));
+    _spinner_start();
+
+    std::string install_dir = install_path.get().trimmed().toStdString();
+    if (install_dir.empty()) install_dir = get_default_install_dir(cfg);
+    const bool want_desktop = create_desktop_shortcut.get();
+    const bool want_start_menu = create_start_menu_shortcut.get();
+    const bool want_launch = launch_after_install.get();
+
+    worker_running_ = true;
+    worker_ = std::thread([this, install_dir, want_desktop, want_start_menu, want_launch] {
+        _run_installation(install_dir, want_desktop, want_start_menu, want_launch);
+        worker_running_ = false;
+    });
+}
+
+void InstallerWindow::_on_license_var_changed() {
+    _license_accepted_flag = license_accepted.get();
+    if (_license_accepted_flag) _stop_license_blink();
+}
+
+void InstallerWindow::_start_license_blink() {
+    if (_license_blinking) return;
+    _license_blinking = true;
+    _license_blink_state = false;
+    _license_blink_tick();
+}
+
+void InstallerWindow::_license_blink_tick() {
+    if (!_license_blinking) return;
+    _license_blink_state = !_license_blink_state;
+    if (license_checkbutton)
+        set_text_colour(license_checkbutton,
+                        _license_blink_state ? kBlinkRed : _license_default_fg);
+    if (root) QTimer::singleShot(kBlinkPhaseMs, root, [this] { _license_blink_tick(); });
+}
+
+void InstallerWindow::_stop_license_blink() {
+    _license_blinking = false;
+    if (license_checkbutton) set_text_colour(license_checkbutton, _license_default_fg);
+}
+
+void InstallerWindow::on_cancel() {
+    if (install_started) {
+        const auto answer = QMessageBox::question(
+            root, QStringLiteral("Cancel"), QStringLiteral("Installation is in progress. Abort?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) return;
+        cancelled = true;
+        _spinner_stop();
+        _stop_license_blink();
+    }
+    destroy_root();
+}
+
+void InstallerWindow::fatal(const QString& title, const QString& message) {
+    try {
+        post([this, title, message] {
+            // Last recorded first: the shortcuts go before the program they point at.
+            for (auto it = created_files.rbegin(); it != created_files.rend(); ++it) {
+                if (!is_regular_file(*it)) continue;
+                std::error_code ec;  // a file that cannot be deleted is skipped
+                std::filesystem::remove(
+                    std::filesystem::path(std::u8string(it->begin(), it->end())), ec);
+            }
+            _spinner_stop();
+            _stop_license_blink();
+            QMessageBox::critical(root, title, message);
+            destroy_root();
+        });
+    } catch (...) {
+        // The window is gone (a cancel closed it): nothing is deleted and nothing is shown.
+    }
+}
+
+}  // namespace varnel

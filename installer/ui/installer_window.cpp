@@ -1,0 +1,103 @@
+#include "installer/ui/installer_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QStringList>
+
+#include "installer/sysops/gui/sysops_gui.h"
+#include "installer/sysops/sysops.h"
+#include "installer/ui/elevation_gate.h"
+#include "installer/ui/error_reporter.h"
+#include "installer/ui/screen_geometry.h"
+
+namespace varnel {
+namespace {
+
+QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
+
+std::vector<std::string> command_line() {
+    std::vector<std::string> args;
+    for (const QString& arg : QCoreApplication::arguments()) args.push_back(arg.toStdString());
+    return args;
+}
+
+}  // namespace
+
+void InstallerRoot::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    owner_.on_cancel();
+}
+
+InstallerWindow::InstallerWindow(Splash* splash, const Config& config)
+    : cfg(config), _splash(splash) {
+    if (elevation_gate_fires(
+            cfg.require_admin, [] { return is_admin(); }, command_line())) {
+        if (_splash) _splash->close();
+        run_as_admin_silent();
+        return;  // only where the platform's exit returns
+    }
+
+    root = new InstallerRoot(*this);
+    channel_ = PostChannel::create(root);
+    QObject::connect(root, &QObject::destroyed, [channel = channel_] { channel->close(); });
+    root->setWindowTitle(QStringLiteral("Installing ") + qstr(cfg.app_name) + QStringLiteral(" v") +
+                         qstr(cfg.app_version));
+    root->setFixedSize(kSize);
+    _apply_icon(root);
+    if (_splash) _splash->pump();
+
+    install_path.set(QString::fromStdString(get_default_install_dir(cfg)));
+    license_accepted.on_write([this] { _on_license_var_changed(); });
+    installer_path = QCoreApplication::applicationFilePath().toStdString();
+    // ensure_directory's error box: shown on this window's event loop while the worker waits.
+    set_error_reporter(make_window_error_reporter(channel_, QPointer<QWidget>(root.data())));
+
+    _create_widgets();
+    _center_window();
+    if (_splash) {
+        _splash->spin(400);
+        _splash->close();
+    }
+    root->show();
+    root->raise();
+    root->activateWindow();
+}
+
+InstallerWindow::~InstallerWindow() {
+    // A worker still waiting for the agreement would wait for ever; let it end quietly.
+    cancelled = true;
+    if (worker_.joinable()) worker_.join();
+    set_error_reporter({});
+    if (root) delete root.data();
+}
+
+void InstallerWindow::_center_window() {
+    QApplication::sendPostedEvents(root, QEvent::LayoutRequest);
+    root->move(centred_origin(screen_size(), kSize));
+}
+
+void InstallerWindow::run() {
+    if (!root) return;
+    QEventLoop loop;
+    QObject::connect(root, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void InstallerWindow::post(std::function<void()> action) {
+    if (!channel_) throw PostError();
+    channel_->post(std::move(action));
+}
+
+void InstallerWindow::destroy_root() {
+    try {
+        if (channel_) channel_->close();
+        if (root) {
+            root->hide();
+            root->deleteLater();
+        }
+    } catch (...) {
+    }
+}
+
+}  // namespace varnel

@@ -1,0 +1,151 @@
+// The installer's only window and the owner of the installation's state. Its constructor
+// decides first whether this process may install at all (the elevation gate); otherwise it
+// builds the window hidden, takes over from the splash and shows the window. `run` then
+// runs the event loop until the window is destroyed by a cancel, a failure or the end of
+// the installation.
+//
+// Two threads meet here. The event loop's thread owns every widget and variable. The
+// installation worker (_run_installation) touches none of them: it reports through
+// update_progress and fatal and hands other work over by posting (posting.h). The two
+// flags that the worker polls while it waits for the agreement are atomic.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "installer/sysops/config.h"
+#include "installer/ui/arc_canvas.h"
+#include "installer/ui/posting.h"
+#include "installer/ui/splash.h"
+#include "installer/ui/variables.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace varnel {
+
+class InstallerWindow;
+
+// The top-level window: its close request goes to on_cancel instead of closing it.
+class InstallerRoot : public QWidget {
+    Q_OBJECT
+  public:
+    explicit InstallerRoot(InstallerWindow& owner) : owner_(owner) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    InstallerWindow& owner_;
+};
+
+class InstallerWindow {
+  public:
+    static constexpr QSize kSize{650, 600};
+
+    // With the gate fired the process ends inside the constructor; should the relaunch
+    // return (a test platform), no window exists and run() returns at once. `splash` is
+    // driven and closed here but not owned.
+    explicit InstallerWindow(Splash* splash = nullptr, const Config& cfg = shipped_config());
+    // Waits for a worker that is still running (the installer program itself ends the
+    // process instead of destroying a window whose worker may still run).
+    ~InstallerWindow();
+    InstallerWindow(const InstallerWindow&) = delete;
+    InstallerWindow& operator=(const InstallerWindow&) = delete;
+
+    // Places the window in the middle of the screen: 650x600+x+y.
+    void _center_window();
+    // Runs the event loop until `root` is destroyed.
+    void run();
+
+    // --- layout ------------------------------------------------------------------------
+    void _create_widgets();
+
+    // --- spinner, progress and folder choice (GUI thread unless said otherwise) ----------
+    void _spinner_start();
+    void _spinner_stop();
+    void _spinner_loop();
+    void browse_folder();
+    // Worker thread: posts the bar value and the status text; never throws.
+    void update_progress(int percent, const QString& status_text);
+
+    // --- animated copying (worker thread; reports are posted, a failed post throws) -------
+    void _copy_file_animated(const std::string& src, const std::string& dst, int progress_lo,
+                             int progress_hi);
+    void _copytree_animated(const std::string& src_dir, const std::string& dst_dir, int progress_lo,
+                            int progress_hi);
+
+    // --- agreement, cancel and failure -------------------------------------------------
+    void start_installation();
+    void _on_license_var_changed();
+    void _start_license_blink();
+    void _license_blink_tick();
+    void _stop_license_blink();
+    void on_cancel();
+    // Worker thread: posts the failure handling (delete what was recorded, stop spinner and
+    // blink, error box, close); never throws.
+    void fatal(const QString& title, const QString& message);
+
+    // --- the installation (worker thread) -------------------------------------------------
+    void _run_installation(std::string install_dir, bool want_desktop_shortcut,
+                           bool want_start_menu_shortcut, bool want_launch_after);
+
+    // True while the worker's thread runs.
+    bool worker_running() const { return worker_running_.load(); }
+    // Posts an action to the event loop (any thread); throws PostError once the window is
+    // gone.
+    void post(std::function<void()> action);
+
+    // --- state ---------------------------------------------------------------------------
+    const Config cfg;
+    Splash* _splash = nullptr;
+    QPointer<InstallerRoot> root;
+    TextVar install_path;
+    BoolVar license_accepted{false};
+    std::atomic<bool> _license_accepted_flag{false};
+    BoolVar create_desktop_shortcut{true};
+    BoolVar create_start_menu_shortcut{true};
+    BoolVar launch_after_install{false};
+    std::atomic<bool> cancelled{false};
+    std::string installer_path;
+    // Appended by the worker only; read by the failure action it posts after its last
+    // append.
+    std::vector<std::string> created_files;
+    bool install_started = false;
+
+    // Widgets (Part of the layout that other operations change).
+    QPlainTextEdit* license_text_widget = nullptr;
+    QCheckBox* license_checkbutton = nullptr;
+    QColor _license_default_fg;
+    IntVar progress_var{0};
+    QProgressBar* progress_bar = nullptr;
+    ArcCanvas* spinner_canvas = nullptr;
+    int _spinner_angle = 0;
+    bool _spinner_running = false;
+    QLabel* status_label = nullptr;
+    QPushButton* install_btn = nullptr;
+
+    // Blink of the accept box.
+    bool _license_blinking = false;
+    bool _license_blink_state = false;
+
+  private:
+    // Destroys the window: no more posts, the event loop of run() ends.
+    void destroy_root();
+
+    std::shared_ptr<PostChannel> channel_;
+    std::thread worker_;
+    std::atomic<bool> worker_running_{false};
+};
+
+}  // namespace varnel

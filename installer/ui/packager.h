@@ -1,0 +1,22 @@
+// What the installer's packaging tells the rest of the installer: the folder into which the
+// payload was unpacked (none when the installer runs unpacked, and the payload is then
+// looked for beside the executable), and the native start-up image interface (our packaging
+// shows no native image, so there is none).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "installer/ui/native_splash_adapter.h"
+
+namespace varnel {
+
+std::optional<std::string> packager_extraction_dir();
+// Set by the installer program's entry once the payload is unpacked; nullopt clears it.
+void set_packager_extraction_dir(std::optional<std::string> dir);
+
+// The native-splash handle: null when no native start-up image interface could be loaded.
+std::shared_ptr<NativeSplashModule> native_splash_handle();
+
+}  // namespace varnel

@@ -1,0 +1,45 @@
+// The installer program: choose the splash, build the installer window with it, run it.
+// The packaging around those three steps unpacks the payload once the window is built (an
+// elevated relaunch ends this process inside the window's constructor, before anything is
+// unpacked) and removes it when the window has closed.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "installer/ui/installer_window.h"
+#include "installer/ui/native_splash_adapter.h"
+#include "installer/ui/packager.h"
+#include "installer/ui/payload_extraction.h"
+#include "installer/ui/splash_screen.h"
+
+const unsigned char* varnel_payload_data();
+std::size_t varnel_payload_size();
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+
+    std::unique_ptr<varnel::Splash> splash;
+    if (auto handle = varnel::native_splash_handle())
+        splash = std::make_unique<varnel::NativeSplashAdapter>(handle);
+    else
+        splash = std::make_unique<varnel::SplashScreen>();
+
+    // Not destroyed at the end: a worker may still be running and the process ends under it.
+    auto* window = new varnel::InstallerWindow(splash.get());
+
+    varnel::PayloadExtraction payload(varnel_payload_data(), varnel_payload_size());
+    if (payload.ok()) varnel::set_packager_extraction_dir(payload.path().toStdString());
+
+    window->run();
+
+    varnel::set_packager_extraction_dir(std::nullopt);
+    payload.remove();
+    if (window->worker_running()) {
+        // The installation worker does not keep the process alive.
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+    delete window;
+    return EXIT_SUCCESS;
+}

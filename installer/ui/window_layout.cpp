@@ -1,0 +1,185 @@
+// The installer window's widgets, top to bottom: header bar; folder box; options box;
+// agreement box (text with scrollbar, accept box below); progress bar; spinner with status
+// text; and, right-aligned, Install then Cancel.
+#include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "installer/ui/installer_window.h"
+
+namespace varnel {
+namespace {
+
+QFont font(const char* family, int points, bool bold = false) {
+    QFont f(QString::fromLatin1(family), points);
+    f.setBold(bold);
+    return f;
+}
+
+// A width of `chars` average characters of the widget's font, as character-sized buttons
+// are measured, plus the button's own padding.
+void set_char_width(QPushButton* button, int chars) {
+    const QFontMetrics metrics(button->font());
+    button->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('0')) * chars + 12);
+}
+
+QVBoxLayout* padded_column(QWidget* owner, int padding) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(0);
+    return layout;
+}
+
+}  // namespace
+
+void InstallerWindow::_create_widgets() {
+    auto* outer = new QVBoxLayout(root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Header bar: fixed 70 pixels, whatever its content asks for.
+    auto* header = new QFrame(root);
+    header->setFixedHeight(70);
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(QStringLiteral("background: #2c3e50;"));
+    auto* header_layout = new QVBoxLayout(header);
+    header_layout->setContentsMargins(0, 18, 0, 0);
+    auto* title = new QLabel(root->windowTitle(), header);
+    title->setFont(font("Segoe UI", 16, true));
+    title->setStyleSheet(QStringLiteral("color: white; background: #2c3e50;"));
+    header_layout->addWidget(title, 0, Qt::AlignHCenter | Qt::AlignTop);
+    header_layout->addStretch(1);
+    outer->addWidget(header);
+
+    auto* main_frame = new QWidget(root);
+    auto* main_layout = new QVBoxLayout(main_frame);
+    main_layout->setContentsMargins(15, 10, 15, 10);
+    main_layout->setSpacing(0);
+    outer->addWidget(main_frame, 1);
+
+    // Installation folder.
+    auto* path_frame = new QGroupBox(QStringLiteral("Installation folder"), main_frame);
+    auto* path_layout = new QHBoxLayout(path_frame);
+    path_layout->setContentsMargins(8, 8, 8, 8);
+    path_layout->setSpacing(8);
+    auto* entry = new QLineEdit(path_frame);
+    entry->setFont(font("Consolas", 9));
+    bind(entry, install_path);
+    path_layout->addWidget(entry, 1);
+    auto* browse = new QPushButton(QStringLiteral("Browse..."), path_frame);
+    browse->setFont(font("Segoe UI", 8));
+    set_char_width(browse, 9);
+    QObject::connect(browse, &QPushButton::clicked, root, [this] { browse_folder(); });
+    path_layout->addWidget(browse);
+    main_layout->addWidget(path_frame);
+    main_layout->addSpacing(8);
+
+    // Options.
+    auto* options_frame = new QGroupBox(QStringLiteral("Options"), main_frame);
+    auto* options_layout = padded_column(options_frame, 8);
+    const struct {
+        const char* text;
+        BoolVar* var;
+    } options[] = {
+        {"Create a desktop shortcut", &create_desktop_shortcut},
+        {"Add a shortcut to the Start menu", &create_start_menu_shortcut},
+        {"Launch the program after installation", &launch_after_install},
+    };
+    for (const auto& option : options) {
+        auto* box = new QCheckBox(QString::fromLatin1(option.text), options_frame);
+        box->setFont(font("Segoe UI", 9));
+        bind(box, *option.var);
+        options_layout->addWidget(box, 0, Qt::AlignLeft);
+    }
+    main_layout->addWidget(options_frame);
+    main_layout->addSpacing(8);
+
+    // Agreement: read-only text with its scrollbar, the accept box below.
+    auto* license_frame = new QGroupBox(QStringLiteral("License Agreement"), main_frame);
+    auto* license_layout = padded_column(license_frame, 8);
+    license_text_widget = new QPlainTextEdit(license_frame);
+    license_text_widget->setFont(font("Consolas", 8));
+    license_text_widget->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    license_text_widget->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    license_text_widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    license_text_widget->setMinimumHeight(
+        QFontMetrics(license_text_widget->font()).lineSpacing() * 6 + 8);
+    license_text_widget->setPlainText(
+        QString::fromUtf8(cfg.license_text.data(), cfg.license_text.size()));
+    license_text_widget->setReadOnly(true);
+    license_text_widget->moveCursor(QTextCursor::Start);
+    license_text_widget->verticalScrollBar()->setValue(0);
+    license_layout->addWidget(license_text_widget, 1);
+    license_layout->addSpacing(6);
+    license_checkbutton =
+        new QCheckBox(QStringLiteral("I accept the terms of the license agreement"), license_frame);
+    license_checkbutton->setFont(font("Segoe UI", 10, true));
+    bind(license_checkbutton, license_accepted);
+    license_layout->addWidget(license_checkbutton, 0, Qt::AlignLeft);
+    _license_default_fg = license_checkbutton->palette().color(QPalette::WindowText);
+    main_layout->addWidget(license_frame, 1);
+    main_layout->addSpacing(8);
+
+    // Progress, status row and buttons.
+    auto* bottom_frame = new QWidget(main_frame);
+    auto* bottom_layout = new QVBoxLayout(bottom_frame);
+    bottom_layout->setContentsMargins(0, 0, 0, 0);
+    bottom_layout->setSpacing(0);
+    progress_var.set(0);
+    progress_bar = new QProgressBar(bottom_frame);
+    progress_bar->setRange(0, 100);
+    progress_bar->setTextVisible(false);
+    bind(progress_bar, progress_var);
+    bottom_layout->addWidget(progress_bar);
+    bottom_layout->addSpacing(4);
+
+    auto* status_row = new QWidget(bottom_frame);
+    auto* status_layout = new QHBoxLayout(status_row);
+    status_layout->setContentsMargins(0, 0, 0, 0);
+    status_layout->setSpacing(10);
+    spinner_canvas = new ArcCanvas(
+        {QRectF(4, 4, 36, 36), QColor("#dddddd"), QColor("#2196F3"), QColor()}, 44, status_row);
+    status_layout->addWidget(spinner_canvas);
+    _spinner_angle = 0;
+    _spinner_running = false;
+    status_label = new QLabel(QStringLiteral("Click \"Install\" to begin"), status_row);
+    status_label->setFont(font("Segoe UI", 9));
+    status_label->setStyleSheet(QStringLiteral("color: #666;"));
+    status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_label->setWordWrap(true);
+    status_layout->addWidget(status_label, 1);
+    bottom_layout->addWidget(status_row);
+    bottom_layout->addSpacing(6 + 4);
+
+    auto* btn_frame = new QWidget(bottom_frame);
+    auto* btn_layout = new QHBoxLayout(btn_frame);
+    btn_layout->setContentsMargins(0, 0, 0, 0);
+    btn_layout->setSpacing(8);
+    btn_layout->addStretch(1);
+    install_btn = new QPushButton(QStringLiteral("\U0001F680  Install"), btn_frame);
+    install_btn->setFont(font("Segoe UI", 10, true));
+    install_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background: #2196F3; color: white; padding: 4px; }"));
+    set_char_width(install_btn, 14);
+    QObject::connect(install_btn, &QPushButton::clicked, root, [this] { start_installation(); });
+    btn_layout->addWidget(install_btn);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), btn_frame);
+    cancel->setFont(font("Segoe UI", 9));
+    set_char_width(cancel, 10);
+    QObject::connect(cancel, &QPushButton::clicked, root, [this] { on_cancel(); });
+    btn_layout->addWidget(cancel);
+    bottom_layout->addWidget(btn_frame);
+    main_layout->addWidget(bottom_frame);
+}
+
+}  // namespace varnel
