@@ -1,0 +1,123 @@
+#include "window/labeled_fields.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionComboBox>
+#include <QVBoxLayout>
+
+#include "engine/palette.h"
+#include "window/hover_tip.h"
+#include "window/observable_var.h"
+#include "window/theme.h"
+#include "window/widget_kit.h"
+
+using engine::C;
+
+namespace {
+
+QVBoxLayout* column_layout(QWidget* widget) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QString entry_style() {
+    return QStringLiteral(
+               "QLineEdit { background: %1; color: %2; selection-background-color: %3;"
+               " selection-color: %2; border: 1px solid %4; padding: 7px 4px; }"
+               "QLineEdit:focus { border: 1px solid %5; }")
+        .arg(qs(C.input_bg), qs(C.text), qs(C.select), qs(C.border), qs(C.accent));
+}
+
+}  // namespace
+
+LabeledEntry::LabeledEntry(QWidget* parent, const QString& label, ObservableVar* var,
+                           const QString& hint)
+    : QFrame(parent) {
+    set_background(this, C.panel);
+    auto* layout = column_layout(this);
+
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("top"));
+    set_background(top, C.panel);
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(
+        make_label(top, label, C.text, C.panel, ui_font("Segoe UI", 9, FontStyle::bold)));
+    if (!hint.isEmpty()) {
+        auto* tip_lbl = make_label(top, QStringLiteral(" \u24d8"), C.text_mute, C.panel,
+                                   ui_font("Segoe UI", 9));
+        tip_lbl->setObjectName(QStringLiteral("tip_lbl"));
+        tip_lbl->setCursor(Qt::WhatsThisCursor);
+        row->addWidget(tip_lbl);
+        _add_tooltip(tip_lbl, hint);
+    }
+    row->addStretch(1);
+    layout->addWidget(top);
+    layout->addSpacing(4);
+
+    auto* entry = new QLineEdit(this);
+    entry->setObjectName(QStringLiteral("entry"));
+    entry->setFont(ui_font("Segoe UI", 10));
+    entry->setStyleSheet(entry_style());
+    entry->setFrame(false);
+    bind_line_edit(entry, var);
+    layout->addWidget(entry);
+}
+
+void LabeledEntry::_add_tooltip(QWidget* widget, const QString& text) {
+    new HoverTip(widget, text);
+}
+
+LabeledCombo::LabeledCombo(QWidget* parent, const QString& label, ObservableVar* var,
+                           const QStringList& values)
+    : QFrame(parent) {
+    set_background(this, C.panel);
+    auto* layout = column_layout(this);
+    layout->addWidget(
+        make_label(this, label, C.text, C.panel, ui_font("Segoe UI", 9, FontStyle::bold)));
+    layout->addSpacing(4);
+
+    auto* cb = new DarkCombo(this);
+    cb->setObjectName(QStringLiteral("cb"));
+    cb->addItems(values);
+    bind_combo(cb, var);
+    layout->addWidget(cb);
+
+    // Picking the first entry writes it, whatever the variable held.
+    var->set(values.value(0));
+}
+
+DarkCombo::DarkCombo(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    const QFont font = ui_font("Segoe UI", 10);
+    setFont(font);
+    // A plain list view takes the style sheet's colours for its rows.
+    auto* list = new QListView(this);
+    list->setFont(font);
+    setView(list);
+    // The theme that the window applied to its top-level widget before building the form.
+    setStyleSheet(parent->window()->property(kDarkComboStyle).toString());
+}
+
+void DarkCombo::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF centre = QRectF(arrow).center();
+    QPainterPath triangle;
+    triangle.moveTo(centre.x() - 4, centre.y() - 2);
+    triangle.lineTo(centre.x() + 4, centre.y() - 2);
+    triangle.lineTo(centre.x(), centre.y() + 3);
+    triangle.closeSubpath();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(triangle, qcolor(C.accent));
+}

@@ -1,0 +1,20 @@
+#include "window/theme.h"
+
+#include "engine/palette.h"
+#include "window/widget_kit.h"
+
+using engine::C;
+
+QString dark_combobox_style() {
+    // %1 input_bg, %2 text, %3 border, %4 accent, %5 select, %6 card
+    return QStringLiteral(
+               "QComboBox { background: %1; color: %2; border: 1px solid %3; padding: 7px;"
+               " selection-background-color: %5; selection-color: %2; }"
+               "QComboBox:focus { border: 1px solid %4; }"
+               "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: top right;"
+               " width: 20px; background: %6; border-left: 1px solid %3; }"
+               "QComboBox::down-arrow { image: none; width: 0px; height: 0px; }"
+               "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+               " outline: 0; selection-background-color: %5; selection-color: %2; }")
+        .arg(qs(C.input_bg), qs(C.text), qs(C.border), qs(C.accent), qs(C.select), qs(C.card));
+}

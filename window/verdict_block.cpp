@@ -1,0 +1,56 @@
+#include "window/verdict_block.h"
+
+#include <QPainter>
+
+#include "engine/palette.h"
+#include "window/widget_kit.h"
+
+namespace {
+constexpr int kWrap = 400;
+constexpr int kPadY = 12;
+constexpr int kFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+}  // namespace
+
+VerdictBlock::VerdictBlock(QWidget* parent) : QWidget(parent) {
+    setFont(ui_font("Segoe UI", 11, FontStyle::bold));
+    set_background(this, engine::C.green);
+    set_foreground(this, "#ffffff");
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void VerdictBlock::set_text(const QString& text) {
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void VerdictBlock::set_colour(std::string_view background) { set_background(this, background); }
+
+QRect VerdictBlock::text_rect(int width, int height) const {
+    const int text_width = std::min(width, kWrap);
+    return QRect((width - text_width) / 2, kPadY, text_width, std::max(0, height - 2 * kPadY));
+}
+
+int VerdictBlock::heightForWidth(int width) const {
+    const QRect area = text_rect(width, 1 << 20);
+    const int text_height = text_.isEmpty()
+                                ? fontMetrics().height()
+                                : fontMetrics().boundingRect(area, kFlags, text_).height();
+    return text_height + 2 * kPadY;
+}
+
+QSize VerdictBlock::sizeHint() const {
+    const int width = std::min(
+        kWrap, fontMetrics().boundingRect(QRect(0, 0, kWrap, 1 << 20), kFlags, text_).width());
+    return QSize(width, heightForWidth(width));
+}
+
+QSize VerdictBlock::minimumSizeHint() const { return QSize(0, heightForWidth(kWrap)); }
+
+void VerdictBlock::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(text_rect(width(), height()), kFlags, text_);
+}

@@ -1,0 +1,112 @@
+#include "window/widget_kit.h"
+
+#include <QFontInfo>
+#include <QHash>
+#include <QPainter>
+#include <QPalette>
+#include <QVBoxLayout>
+
+QString qs(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QColor qcolor(std::string_view hex) { return QColor::fromString(QAnyStringView(hex)); }
+
+namespace {
+
+// The family the system really uses for `family`, looked up once per family.
+QString resolved_family(const QString& family) {
+    static QHash<QString, QString> cache;
+    auto it = cache.find(family);
+    if (it == cache.end()) it = cache.insert(family, QFontInfo(QFont(family)).family());
+    return *it;
+}
+
+}  // namespace
+
+QFont ui_font(const char* family, int points, FontStyle style) {
+    const QString wanted = QString::fromLatin1(family);
+    QFont font(wanted, points);
+    // Without the emoji font named here, fontconfig may prefer a monochrome symbol font for
+    // pictographs and flags; naming the substitute first keeps letters and digits in it.
+    QStringList families{wanted};
+    const QString real = resolved_family(wanted);
+    if (!real.isEmpty() && real != wanted) families << real;
+    families << QStringLiteral("Noto Color Emoji");
+    font.setFamilies(families);
+    if (style == FontStyle::bold) font.setBold(true);
+    if (style == FontStyle::underline) font.setUnderline(true);
+    return font;
+}
+
+void set_background(QWidget* widget, std::string_view colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, qcolor(colour));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void set_foreground(QWidget* widget, std::string_view colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, qcolor(colour));
+    widget->setPalette(palette);
+}
+
+QString background_of(const QWidget* widget) {
+    return widget->palette().color(QPalette::Window).name();
+}
+
+QString foreground_of(const QWidget* widget) {
+    return widget->palette().color(QPalette::WindowText).name();
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
+                   std::string_view background, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    set_background(label, background);
+    set_foreground(label, foreground);
+    return label;
+}
+
+void wrap_label_at(QLabel* label, int wrap_px) {
+    const QFontMetrics metrics(label->font());
+    const int text_width =
+        metrics.boundingRect(QRect(0, 0, wrap_px, 1 << 20), Qt::TextWordWrap, label->text())
+            .width();
+    const QMargins margins = label->contentsMargins();
+    label->setWordWrap(true);
+    // One spare pixel keeps rounding in the label's own layout from breaking a line early.
+    label->setFixedWidth(std::min(text_width + 1, wrap_px) + margins.left() + margins.right());
+}
+
+RingFrame::RingFrame(QWidget* parent, std::string_view background, std::string_view ring)
+    : QFrame(parent), ring_(qcolor(ring)) {
+    set_background(this, background);
+    setContentsMargins(1, 1, 1, 1);
+}
+
+void RingFrame::set_ring_colour(std::string_view ring) {
+    ring_ = qcolor(ring);
+    update();
+}
+
+QString RingFrame::ring_colour() const { return ring_.name(); }
+
+void RingFrame::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(ring_);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+QWidget* make_box(QWidget* parent, std::string_view background) {
+    auto* box = new QWidget(parent);
+    if (!background.empty()) set_background(box, background);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return box;
+}

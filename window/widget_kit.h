@@ -1,0 +1,53 @@
+#pragma once
+
+// Small helpers the window's widgets are made of: palette colours, fonts that fall back
+// sensibly, plainly coloured labels and frames with a one-pixel ring.
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+#include <string_view>
+
+QString qs(std::string_view utf8);
+QColor qcolor(std::string_view hex);
+
+enum class FontStyle { normal, bold, underline };
+
+// `family` at `points` points. Families missing on this system (Segoe UI, Georgia, Courier
+// New) fall back to what the system substitutes for them; emoji come from the colour-emoji
+// font where there is one, so flags and pictographs are drawn in colour, not as letters.
+QFont ui_font(const char* family, int points, FontStyle style = FontStyle::normal);
+
+// Gives `widget` a solid background colour.
+void set_background(QWidget* widget, std::string_view colour);
+// Text colour of a label (or any widget drawing with its palette's window text).
+void set_foreground(QWidget* widget, std::string_view colour);
+QString background_of(const QWidget* widget);  // "#rrggbb"
+QString foreground_of(const QWidget* widget);  // "#rrggbb"
+
+// A plain-text label in the given colours and font.
+QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
+                   std::string_view background, const QFont& font);
+
+// Makes `label` wrap its lines at `wrap_px` pixels of text width, the label being no wider
+// than its longest line needs (plus its contents margins).
+void wrap_label_at(QLabel* label, int wrap_px);
+
+// A frame with a solid background and a one-pixel ring drawn inside its edge. Its contents
+// margins start at 1 so that children stay inside the ring.
+class RingFrame : public QFrame {
+  public:
+    RingFrame(QWidget* parent, std::string_view background, std::string_view ring);
+    void set_ring_colour(std::string_view ring);
+    QString ring_colour() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor ring_;
+};
+
+// A widget with a vertical box layout and no margins or spacing, optionally coloured.
+QWidget* make_box(QWidget* parent, std::string_view background = {});
