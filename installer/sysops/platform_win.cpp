@@ -1,7 +1,7 @@
 // The Windows platform: the real Win32 facilities behind the installer's system operations.
 // Texts cross the boundary as UTF-8 and are converted to UTF-16 for every "W" call.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,7 +82,7 @@ bool write_and_close(HANDLE file, std::string_view bytes) {
 }
 
 class WinPlatform final : public Platform {
-public:
+  public:
     bool is_user_admin() override {
         // Reached at run time so that a shell without the function counts as "no rights".
         HMODULE shell = LoadLibraryW(L"shell32.dll");
@@ -98,7 +98,9 @@ public:
     std::vector<std::string> process_arguments() override {
         int count = 0;
         wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-        if (argv == nullptr) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CommandLineToArgvW");
+        if (argv == nullptr)
+            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                    "CommandLineToArgvW");
         std::vector<std::string> args;
         for (int i = 1; i < count; ++i) args.push_back(to_utf8(argv[i]));
         LocalFree(argv);
@@ -108,8 +110,11 @@ public:
     std::string executable_path() override {
         std::wstring path(MAX_PATH, L'\0');
         for (;;) {
-            const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-            if (n == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "GetModuleFileNameW");
+            const DWORD n =
+                GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+            if (n == 0)
+                throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                        "GetModuleFileNameW");
             if (n < path.size()) {
                 path.resize(n);
                 return to_utf8(path);
@@ -121,8 +126,8 @@ public:
     bool start_elevated(const ElevatedStart& start) override {
         const std::wstring file = to_wide(start.executable);
         const std::wstring parameters = to_wide(start.windows_parameters);
-        const HINSTANCE result =
-            ShellExecuteW(nullptr, L"runas", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+        const HINSTANCE result = ShellExecuteW(nullptr, L"runas", file.c_str(), parameters.c_str(),
+                                               nullptr, SW_SHOWNORMAL);
         // ShellExecuteW reports success by a value above 32.
         return reinterpret_cast<INT_PTR>(result) > 32;
     }
@@ -151,22 +156,27 @@ public:
         return win::run_hidden(win::system_tool_path(L"taskkill.exe"), args).started;
     }
 
-    bool grant_users_full_control(const std::string& path, std::chrono::milliseconds timeout) override {
+    bool grant_users_full_control(const std::string& path,
+                                  std::chrono::milliseconds timeout) override {
         // The Users group by its well-known SID: its name is translated on localised Windows
         // ("Пользователи" on a Russian one), the SID is the same everywhere.
         const std::vector<std::string> args{path, "/grant", "*S-1-5-32-545:(OI)(CI)F", "/T"};
-        const win::HiddenRun run = win::run_hidden(win::system_tool_path(L"icacls.exe"), args, timeout);
+        const win::HiddenRun run =
+            win::run_hidden(win::system_tool_path(L"icacls.exe"), args, timeout);
         return run.finished && run.exit_code == 0;
     }
 
-    void sleep_for(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+    void sleep_for(std::chrono::milliseconds duration) override {
+        std::this_thread::sleep_for(duration);
+    }
 
     std::optional<std::string> get_env(const std::string& name) override {
         const std::wstring key = to_wide(name);
         std::wstring value(256, L'\0');
         for (;;) {
             SetLastError(ERROR_SUCCESS);
-            const DWORD n = GetEnvironmentVariableW(key.c_str(), value.data(), static_cast<DWORD>(value.size()));
+            const DWORD n = GetEnvironmentVariableW(key.c_str(), value.data(),
+                                                    static_cast<DWORD>(value.size()));
             if (n == 0) {
                 // 0 is both "unset" and "set to the empty text"; the error code tells them apart.
                 if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
@@ -203,8 +213,8 @@ public:
         if (!pattern.empty() && !ends_in_separator(pattern)) pattern += L'\\';
         pattern += L'*';
         WIN32_FIND_DATAW entry{};
-        HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                       nullptr, 0);
+        HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                       FindExSearchNameMatch, nullptr, 0);
         std::vector<std::string> names;
         if (find == INVALID_HANDLE_VALUE) {
             const DWORD rc = GetLastError();
@@ -217,18 +227,22 @@ public:
         } while (FindNextFileW(find, &entry));
         const DWORD rc = GetLastError();
         FindClose(find);
-        if (rc != ERROR_NO_MORE_FILES) throw std::system_error(static_cast<int>(rc), std::system_category(), path);
+        if (rc != ERROR_NO_MORE_FILES)
+            throw std::system_error(static_cast<int>(rc), std::system_category(), path);
         return names;
     }
 
     bool create_directories(const std::string& path, std::string& error) override {
-        const DWORD rc = path.empty() ? ERROR_PATH_NOT_FOUND : create_directory_chain(to_wide(path));
+        const DWORD rc =
+            path.empty() ? ERROR_PATH_NOT_FOUND : create_directory_chain(to_wide(path));
         if (rc == ERROR_SUCCESS) return true;
         error = win::system_error_text(rc);
         return false;
     }
 
-    bool remove_file(const std::string& path) override { return DeleteFileW(to_wide(path).c_str()) != 0; }
+    bool remove_file(const std::string& path) override {
+        return DeleteFileW(to_wide(path).c_str()) != 0;
+    }
 
     bool write_file(const std::string& path, std::string_view bytes) override {
         HANDLE file = open_for_writing(to_wide(path), CREATE_ALWAYS);
@@ -238,12 +252,13 @@ public:
     bool replace_file(const std::string& path, std::string_view bytes) override {
         const std::wstring target = to_wide(path);
         const auto cut = target.find_last_of(L"\\/");
-        const std::wstring folder = cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
+        const std::wstring folder =
+            cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
         const std::wstring name = cut == std::wstring::npos ? target : target.substr(cut + 1);
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const std::wstring temp = folder + L"." + name + L"." + std::to_wstring(GetCurrentProcessId()) +
-                                      L"-" + std::to_wstring(GetTickCount64()) + L"-" +
-                                      std::to_wstring(attempt) + L".tmp";
+            const std::wstring temp =
+                folder + L"." + name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt) + L".tmp";
             // CREATE_NEW: never open (and write through) something that already stands there.
             HANDLE file = open_for_writing(temp, CREATE_NEW);
             if (file == INVALID_HANDLE_VALUE) {
@@ -255,7 +270,8 @@ public:
                 return false;
             }
             // Replaces whatever stands at the target, a link included, and never follows it.
-            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            if (MoveFileExW(temp.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 return true;
             DeleteFileW(temp.c_str());
             return false;
@@ -264,11 +280,12 @@ public:
     }
 
     bool write_shell_link(const ShellLink& link) override {
-        return win::save_shell_link(to_wide(link.target), to_wide(link.link_path), to_wide(link.working_dir),
-                                    to_wide(link.icon));
+        return win::save_shell_link(to_wide(link.target), to_wide(link.link_path),
+                                    to_wide(link.working_dir), to_wide(link.icon));
     }
 
-    std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root, const std::string& path) override {
+    std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
+                                                     const std::string& path) override {
         return win::create_key(root, path);
     }
 };

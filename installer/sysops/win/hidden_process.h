@@ -12,9 +12,9 @@
 namespace varnel::win {
 
 struct HiddenRun {
-    bool started = false;    // the process could be created
-    bool finished = false;   // it ended within the time-out (else it was ended by us)
-    DWORD exit_code = 0;     // valid when finished
+    bool started = false;   // the process could be created
+    bool finished = false;  // it ended within the time-out (else it was ended by us)
+    DWORD exit_code = 0;    // valid when finished
 };
 
 // Full path of a program in the Windows system folder (System32), so that a file of the

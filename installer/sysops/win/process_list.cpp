@@ -19,7 +19,8 @@ std::vector<DWORD> processes_named(const std::wstring& image_name) {
     const DWORD self = GetCurrentProcessId();
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
         if (entry.th32ProcessID != self && same_file_name(entry.szExeFile, image_name)) {
             ids.push_back(entry.th32ProcessID);
         }

@@ -8,7 +8,7 @@ namespace varnel::win {
 namespace {
 
 class WinRegistryKey final : public RegistryKey {
-public:
+  public:
     explicit WinRegistryKey(HKEY key) : key_(key) {}
     ~WinRegistryKey() override { RegCloseKey(key_); }
     WinRegistryKey(const WinRegistryKey&) = delete;
@@ -28,7 +28,7 @@ public:
                               reinterpret_cast<const BYTE*>(&data), sizeof(data)) == ERROR_SUCCESS;
     }
 
-private:
+  private:
     HKEY key_;
 };
 
@@ -37,8 +37,9 @@ private:
 std::unique_ptr<RegistryKey> create_key(RegistryRoot root, const std::string& path) {
     const HKEY base = root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     HKEY key = nullptr;
-    const LONG rc = RegCreateKeyExW(base, to_wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                    KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+    const LONG rc =
+        RegCreateKeyExW(base, to_wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) return nullptr;
     return std::make_unique<WinRegistryKey>(key);
 }

@@ -10,7 +10,7 @@ namespace {
 
 // COM for the current thread, released again only if this call initialised it.
 class ComScope {
-public:
+  public:
     ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
     ~ComScope() {
         if (SUCCEEDED(hr_)) CoUninitialize();
@@ -20,7 +20,7 @@ public:
     // A thread already in the other apartment model can still create the link object.
     bool usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
 
-private:
+  private:
     HRESULT hr_;
 };
 
