@@ -1,7 +1,8 @@
 // The Windows platform: the real Win32 facilities behind the installer's system operations.
 // Texts cross the boundary as UTF-8 and are converted to UTF-16 for every "W" call.
-#include <shellapi.h>
 #include <windows.h>
+// The Windows headers below build on windows.h, which must come first.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,8 @@
 // Administrator rights and the elevated relaunch on the real Windows facilities.
+#include <windows.h>
+// The Windows headers below build on windows.h, which must come first.
 #include <gtest/gtest.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <chrono>
 #include <string>

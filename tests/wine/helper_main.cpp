@@ -3,8 +3,9 @@
 //   close-own-name           ends every other process of its own image name, then ends with 42
 //   relaunch OUTFILE ARGS... relaunches itself elevated (run_as_admin_silent); the relaunched
 //                            instance writes the arguments it received to OUTFILE
-#include <shellapi.h>
 #include <windows.h>
+// The Windows headers below build on windows.h, which must come first.
+#include <shellapi.h>
 
 #include <string>
 #include <vector>

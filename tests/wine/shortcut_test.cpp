@@ -1,9 +1,10 @@
 // Shell links written by create_shortcut, read back through the shell's own link object.
+#include <windows.h>
+// The Windows headers below build on windows.h, which must come first.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <string>
 

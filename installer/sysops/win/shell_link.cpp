@@ -1,9 +1,10 @@
 #include "installer/sysops/win/shell_link.h"
 
+#include <windows.h>
+// The Windows headers below build on windows.h, which must come first.
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 namespace varnel::win {
 namespace {
