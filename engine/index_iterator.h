@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 namespace engine {
 
