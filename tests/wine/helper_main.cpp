@@ -1,6 +1,8 @@
 // A small program the Wine tests start, copy and end:
 //   sleep MS                 sleeps, then ends with 0 (a target for ending processes)
 //   close-own-name           ends every other process of its own image name, then ends with 42
+//   exit N                   ends with exit code N
+//   record OUTFILE ARGS...   writes the arguments it received to OUTFILE
 //   relaunch OUTFILE ARGS... relaunches itself elevated (run_as_admin_silent); the relaunched
 //                            instance writes the arguments it received to OUTFILE
 #include <windows.h>
@@ -57,6 +59,8 @@ int main() {
         Sleep(static_cast<DWORD>(std::stoul(args[1])));
         return 0;
     }
+    if (mode == "exit" && args.size() == 2) return static_cast<int>(std::stoul(args[1]));
+    if (mode == "record" && args.size() >= 2) return record_arguments(args[1], args);
     if (mode == "close-own-name") {
         varnel::close_process(own_image_name());
         return 42;  // an exit code that ending the process by force would not give

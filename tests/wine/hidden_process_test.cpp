@@ -1,0 +1,97 @@
+// Starting system tools directly: arguments, exit code, time-out, a missing program.
+#include "installer/sysops/win/hidden_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "installer/sysops/platform.h"
+#include "installer/sysops/win/process_list.h"
+#include "wine_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using wine_test::wide;
+
+std::vector<std::string> split_at_nul(const std::string& bytes) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : bytes) {
+        if (c == '\0') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return parts;
+}
+
+TEST(HiddenProcess, ArgumentsArriveUnchangedAndTheExitCodeIsReported) {
+    wine_test::TempFolder dir;
+    const std::string out = dir / "args.bin";
+    const std::vector<std::string> args = {"record",
+                                           out,
+                                           "C:\\Program Files\\Qor Lumet\\",
+                                           "/grant",
+                                           "Users:(OI)(CI)F",
+                                           "a \"b\" c",
+                                           "",
+                                           "Кор Люмет"};
+    const varnel::win::HiddenRun run =
+        varnel::win::run_hidden(wide(wine_test::helper_exe_path()), args);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0u);
+    const std::optional<std::string> recorded = wine_test::read_bytes(out);
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_EQ(split_at_nul(*recorded), args);
+
+    const varnel::win::HiddenRun failing =
+        varnel::win::run_hidden(wide(wine_test::helper_exe_path()), {"exit", "7"});
+    ASSERT_TRUE(failing.finished);
+    EXPECT_EQ(failing.exit_code, 7u);
+}
+
+TEST(HiddenProcess, ToolStillRunningAtTheTimeOutIsEnded) {
+    wine_test::TempFolder dir;
+    const std::string name = "qor_slow_" + wine_test::unique_suffix() + ".exe";
+    ASSERT_TRUE(
+        CopyFileW(wide(wine_test::helper_exe_path()).c_str(), wide(dir / name).c_str(), FALSE));
+
+    const auto start = Clock::now();
+    const varnel::win::HiddenRun run = varnel::win::run_hidden(wide(dir / name), {"sleep", "60000"},
+                                                               std::chrono::milliseconds(500));
+
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.finished);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(varnel::win::processes_named(wide(name)).empty()) << "the tool was left running";
+}
+
+TEST(HiddenProcess, MissingProgramIsNotStarted) {
+    wine_test::TempFolder dir;
+    EXPECT_FALSE(varnel::win::run_hidden(wide(dir / "missing.exe"), {}).started);
+}
+
+TEST(HiddenProcess, SystemToolsAreTakenFromTheSystemFolder) {
+    wchar_t system[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    for (const wchar_t* tool : {L"taskkill.exe", L"icacls.exe"}) {
+        const std::wstring path = varnel::win::system_tool_path(tool);
+        EXPECT_EQ(path, std::wstring(system, n) + L"\\" + tool);
+        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
+// Wine's icacls changes no rights but ends with 0, so this shows the tool is found, started
+// with its arguments and waited for.
+TEST(HiddenProcess, UsersGrantRunsIcacls) {
+    wine_test::TempFolder dir;
+    EXPECT_TRUE(varnel::platform().grant_users_full_control(dir.path(), std::chrono::seconds(120)));
+}
+
+}  // namespace
