@@ -33,6 +33,11 @@ bool FakePlatform::is_user_admin() {
     return admin;
 }
 
+std::vector<std::string> FakePlatform::process_arguments() {
+    if (arguments_throw) throw std::runtime_error("cannot read the command line");
+    return arguments;
+}
+
 bool FakePlatform::start_elevated(const ElevatedStart& start) {
     events.push_back("elevate " + start.executable);
     elevated_starts.push_back(start);
@@ -45,6 +50,7 @@ void FakePlatform::exit_process(int code) {
 }
 
 bool FakePlatform::kill_processes_by_image_name(const std::string& image_name) {
+    if (kill_throws) throw std::runtime_error("taskkill failed");
     if (!kill_can_run) return false;
     events.push_back("kill " + image_name);
     kills.push_back(image_name);
@@ -54,6 +60,7 @@ bool FakePlatform::kill_processes_by_image_name(const std::string& image_name) {
 bool FakePlatform::grant_users_full_control(const std::string& path,
                                             std::chrono::milliseconds timeout) {
     events.push_back("grant " + path);
+    if (grant_throws) throw std::runtime_error("icacls failed");
     grants.emplace_back(path, timeout);
     return grant_succeeds;
 }

@@ -35,13 +35,16 @@ class FakePlatform final : public Platform {
     bool admin = false;
     bool admin_throws = false;
     std::vector<std::string> arguments;  // after the program name
+    bool arguments_throw = false;
     std::string own_executable = "C:\\Users\\user\\Downloads\\varnel.exe";
     bool elevated_start_succeeds = true;
     std::vector<ElevatedStart> elevated_starts;
     std::vector<int> exit_codes;
     bool kill_can_run = true;
+    bool kill_throws = false;
     std::vector<std::string> kills;
     bool grant_succeeds = true;
+    bool grant_throws = false;
     std::vector<std::pair<std::string, std::chrono::milliseconds>> grants;
     std::vector<std::chrono::milliseconds> sleeps;
     // Every call that changes something, in order ("mkdir <p>", "write <p>", "replace <p>",
@@ -75,7 +78,7 @@ class FakePlatform final : public Platform {
 
     // --- Platform ----------------------------------------------------------------------
     bool is_user_admin() override;
-    std::vector<std::string> process_arguments() override { return arguments; }
+    std::vector<std::string> process_arguments() override;
     std::string executable_path() override { return own_executable; }
     bool start_elevated(const ElevatedStart& start) override;
     void exit_process(int code) override;

@@ -1,0 +1,121 @@
+// The registry stand-in: one INI file per key below a root folder.
+#include "installer/sysops/posix/ini_registry.h"
+
+#include <gtest/gtest.h>
+
+#include "installer/sysops/platform.h"
+#include "installer/sysops/sysops.h"
+#include "posix_test_support.h"
+
+namespace varnel::testing {
+namespace {
+
+using posix::RegistryValue;
+using Type = RegistryValue::Type;
+
+const std::string kKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Qor Lumet";
+
+class IniRegistryTest : public ::testing::Test {
+  protected:
+    void SetUp() override { env.set("QOR_REGISTRY_ROOT", tmp.path()); }
+    std::string root(RegistryRoot r) { return posix::registry_root_folder(r); }
+    TempDir tmp;
+    EnvGuard env;
+};
+
+TEST_F(IniRegistryTest, RootsFollowTheOverrideAndTheUserConfigFolder) {
+    EXPECT_EQ(root(RegistryRoot::LocalMachine), tmp / "HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(root(RegistryRoot::CurrentUser), tmp / "HKEY_CURRENT_USER");
+    env.unset("QOR_REGISTRY_ROOT");
+    env.set("XDG_CONFIG_HOME", "/home/ann/.cfg");
+    EXPECT_EQ(root(RegistryRoot::CurrentUser), "/home/ann/.cfg/varnel/registry/HKEY_CURRENT_USER");
+    env.unset("XDG_CONFIG_HOME");
+    env.set("HOME", "/home/ann");
+    EXPECT_EQ(root(RegistryRoot::CurrentUser),
+              "/home/ann/.config/varnel/registry/HKEY_CURRENT_USER");
+    EXPECT_EQ(root(RegistryRoot::LocalMachine), "/var/lib/varnel/registry/HKEY_LOCAL_MACHINE");
+}
+
+TEST_F(IniRegistryTest, UninstallEntryIsWrittenAsOneFileWithNineTypedValuesInOrder) {
+    TempDir install;
+    const std::string exe = install / "main";
+    const std::string script = register_uninstaller(install.path(), exe);
+    EXPECT_EQ(script, install / "Uninstall_Qor Lumet.vbs");
+
+    const std::string file =
+        tmp /
+        "HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/Qor Lumet.ini";
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    const auto values = posix::read_ini_key(root(RegistryRoot::LocalMachine), kKey);
+    ASSERT_TRUE(values);
+    std::vector<std::string> names;
+    for (const RegistryValue& v : *values) names.push_back(v.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"DisplayName", "DisplayVersion", "Publisher",
+                                               "InstallLocation", "DisplayIcon", "UninstallString",
+                                               "QuietUninstallString", "NoModify", "NoRepair"}));
+    EXPECT_EQ(values->at(0).text, "Qor Lumet");
+    EXPECT_EQ(values->at(2).text, "Norvane");
+    EXPECT_EQ(values->at(3).text, install.path());
+    EXPECT_EQ(values->at(4).text, exe);
+    EXPECT_NE(values->at(5).text.find("\"" + script + "\""), std::string::npos);
+    EXPECT_EQ(values->at(5).text, values->at(6).text);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(values->at(i).type, Type::String);
+    EXPECT_EQ(values->at(7).type, Type::Dword);
+    EXPECT_EQ(values->at(7).dword, 1u);
+    EXPECT_EQ(values->at(8).dword, 1u);
+    // Nothing under the user root.
+    EXPECT_FALSE(std::filesystem::exists(tmp / "HKEY_CURRENT_USER"));
+}
+
+TEST_F(IniRegistryTest, SecondInstallationOverwritesTheValuesInPlace) {
+    TempDir first, second;
+    register_uninstaller(first.path(), first / "main");
+    register_uninstaller(second.path(), second / "main");
+    const auto values = posix::read_ini_key(root(RegistryRoot::LocalMachine), kKey);
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->size(), 9u);
+    EXPECT_EQ(values->at(3).name, "InstallLocation");
+    EXPECT_EQ(values->at(3).text, second.path());
+}
+
+TEST_F(IniRegistryTest, ValuesRoundTripWhateverTheyHold) {
+    auto key = posix::create_ini_key(root(RegistryRoot::CurrentUser), "A\\B");
+    ASSERT_TRUE(key);
+    const std::string tricky = "C:\\Путь\\with = sign\nnew line\r\\n literal [x] ; y";
+    EXPECT_TRUE(key->set_string("Tricky", tricky));
+    EXPECT_TRUE(key->set_dword("Big", 4294967295u));
+    EXPECT_TRUE(key->set_string("Empty", ""));
+    EXPECT_FALSE(key->set_string("bad=name", "x"));
+    EXPECT_FALSE(key->set_string("", "x"));
+    const auto values = posix::read_ini_key(root(RegistryRoot::CurrentUser), "A\\B");
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->size(), 3u);
+    EXPECT_EQ(values->at(0).text, tricky);
+    EXPECT_EQ(values->at(1).dword, 4294967295u);
+    EXPECT_EQ(values->at(2).text, "");
+    // A sub-key lives beside its parent's file.
+    EXPECT_TRUE(posix::create_ini_key(root(RegistryRoot::CurrentUser), "A\\B\\C"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(tmp / "HKEY_CURRENT_USER/A/B/C.ini"));
+    EXPECT_EQ(posix::read_ini_key(root(RegistryRoot::CurrentUser), "A\\B")->size(), 3u);
+}
+
+TEST_F(IniRegistryTest, KeyPathsThatWouldLeaveTheRootAreRefused) {
+    for (const char* bad : {"", "..\\x", "A\\..\\..\\x", "A\\\\B", "A/..", ".", "A\\"}) {
+        EXPECT_EQ(posix::create_ini_key(root(RegistryRoot::CurrentUser), bad), nullptr) << bad;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()) ||
+                !std::filesystem::exists(tmp / "HKEY_CURRENT_USER/x.ini"));
+}
+
+TEST_F(IniRegistryTest, UnwritableRootLeavesNoEntryAndNoError) {
+    { std::ofstream(tmp / "blocker") << "a file where the root folder should be"; }
+    env.set("QOR_REGISTRY_ROOT", tmp / "blocker");
+    TempDir install;
+    EXPECT_NO_THROW(register_uninstaller(install.path(), install / "main"));
+    EXPECT_FALSE(posix::read_ini_key(root(RegistryRoot::LocalMachine), kKey));
+    // The script is written all the same.
+    EXPECT_EQ(read_file(install / "Uninstall_Qor Lumet.vbs").substr(0, 2), "\xFF\xFE");
+}
+
+}  // namespace
+}  // namespace varnel::testing
