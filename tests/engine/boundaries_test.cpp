@@ -93,6 +93,44 @@ TEST(PaymentModel, EnglishTextsAreRecognisedOnlyWithEnglishTexts) {
     EXPECT_EQ(calculate(p, en_engine_texts).cost_day, 192.50000000000003);
 }
 
+// Products and sums run left to right as written; another grouping changes the last digits of
+// these figures (for instance 1263.735 for the cost and 11.488499999999998 for the leads).
+TEST(EvaluationOrder, FiguresMatchLeftToRightDoubleArithmetic) {
+    struct Row {
+        const char* model;
+        double cost_day, profit_day, profit_month, roi, payback_days;
+    };
+    const Row rows[] = {
+        {"CPC - За клики", 1263.7349999999997, 2756.837902500001, 82705.13707500002,
+         218.15000000000012, 0.4584001833600731},
+        {"CPM - За показы", 1.2637349999999998, 4019.3091675000005, 120579.27502500001,
+         318050.0000000001, 0.00031441597233139435},
+        {"CPL - За лиды", 37.91204999999999, 3982.6608525000006, 119479.82557500002,
+         10505.000000000005, 0.009519276534983337},
+    };
+    for (const Row& row : rows) {
+        const OfferParams p{.model = row.model,
+                            .cpc = 3.3,
+                            .conv_pct = 3.0,
+                            .approve = 45.0,
+                            .payout = 777.7,
+                            .daily_clicks = 333,
+                            .extra_costs = 15.0,
+                            .vertical = "E-commerce",
+                            .source = "Facebook Ads"};
+        const OfferResult r = calculate(p, ru);
+        SCOPED_TRACE(row.model);
+        EXPECT_EQ(r.cost_day, row.cost_day);
+        EXPECT_EQ(r.leads_day, 11.4885);
+        EXPECT_EQ(r.approved_day, 5.169825);
+        EXPECT_EQ(r.revenue_day, 4020.5729025000005);
+        EXPECT_EQ(r.profit_day, row.profit_day);
+        EXPECT_EQ(r.profit_month, row.profit_month);
+        EXPECT_EQ(r.roi, row.roi);
+        EXPECT_EQ(r.payback_days, row.payback_days);
+    }
+}
+
 // ---- Selection of verdict, factors and recommendations --------------------------------------
 
 struct Case {
