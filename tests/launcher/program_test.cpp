@@ -1,0 +1,294 @@
+// The real analyzer program `main` with the real language builds, driven under a private Xvfb
+// the way a user would: windows found by name, clicks at the places of the header labels and
+// form fields, what is shown read back from screenshots.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+#include "x_display.h"
+
+namespace {
+
+using namespace xtest;
+
+// Places in the main window (inner coordinates), as the header and the input panel lay it out
+// at its start size of 1160x760.
+constexpr QPoint kAboutLabel{933, 28};
+constexpr QPoint kRussianLabel{1020, 28};
+constexpr QPoint kEnglishLabel{1107, 28};
+constexpr QRect kRussianLabelArea{990, 18, 60, 20};
+constexpr QRect kEnglishLabelArea{1084, 18, 50, 20};
+constexpr QPoint kCostField{270, 270};
+constexpr QRect kCostFieldArea{52, 256, 300, 28};
+constexpr QRect kRoiCard{553, 167, 270, 66};
+constexpr QPoint kRestingPlace{600, 730};  // over nothing that reacts to the pointer
+
+constexpr QRgb kAccent = qRgb(0xa8, 0x55, 0xf7);
+constexpr QRgb kGreen = qRgb(0x22, 0xc5, 0x5e);
+
+const char* const kErrorTitle = "^Ошибка загрузки$";
+
+QString error_text(const char* lang, const char* module) {
+    return QStringLiteral(
+               "Не удалось загрузить модуль для языка '%1'.\n\nОшибка: Не удалось "
+               "загрузить модуль %2\n\nПроверьте, что все файлы находятся в одной "
+               "папке.")
+        .arg(QLatin1String(lang), QLatin1String(module));
+}
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* file : {"main", "libanalyzer.so", "liblindrel.so"}) {
+            ASSERT_TRUE(QFile::copy(QDir(QOR_PROGRAM_DIR).filePath(file), program.filePath(file)))
+                << file;
+        }
+        QFile::setPermissions(program.filePath("main"),
+                              QFile::permissions(program.filePath("main")) | QFile::ExeOwner);
+    }
+
+    void TearDown() override {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    void remove_build(const char* file) { ASSERT_TRUE(QFile::remove(program.filePath(file))); }
+
+    void launch(const QStringList& arguments = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", temp.path());
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.remove("QT_QPA_PLATFORM");  // a real X window
+        process.setProcessEnvironment(env);
+        process.start(program.filePath("main"), arguments);
+        ASSERT_TRUE(process.waitForStarted(5000));
+    }
+
+    // The main window, once it is shown; fails the test when none comes.
+    QString main_window() {
+        const QString window = wait_for_window("^Qor Lumet$");
+        EXPECT_FALSE(window.isEmpty()) << "no main window";
+        return window;
+    }
+
+    // Clicks a language label and waits for the window that replaces `old_window`.
+    QString switch_to(const QString& old_window, QPoint label) {
+        click(old_window, label.x(), label.y());
+        QString fresh;
+        wait_until([&] {
+            const QStringList windows = visible_windows("^Qor Lumet$");
+            if (windows.size() != 1 || windows.first() == old_window) return false;
+            fresh = windows.first();
+            return true;
+        });
+        EXPECT_FALSE(fresh.isEmpty()) << "no new window after the switch";
+        return fresh;
+    }
+
+    // The language whose header label is drawn in the accent colour.
+    QString shown_language(const QString& window) {
+        point_at(window, kRestingPlace.x(), kRestingPlace.y());
+        QThread::msleep(150);
+        const QImage shot = screenshot(window);
+        const bool ru = count_colour(shot, kRussianLabelArea, kAccent) > 20;
+        const bool en = count_colour(shot, kEnglishLabelArea, kAccent) > 20;
+        return ru == en ? QStringLiteral("?") : ru ? QStringLiteral("ru") : QStringLiteral("en");
+    }
+
+    QImage settled_screenshot(const QString& window) {
+        point_at(window, kRestingPlace.x(), kRestingPlace.y());
+        QThread::msleep(300);  // the start-up evaluations run 100 ms after the window is built
+        return screenshot(window);
+    }
+
+    void edit_cost_field(const QString& window, const QString& value) {
+        click(window, kCostField.x(), kCostField.y());
+        press_key("ctrl+a");
+        type_text(value);
+    }
+
+    int icon_files() const {
+        return QDir(temp.path()).entryList({"kivoanalyzer_*.ico"}, QDir::Files).size();
+    }
+
+    long memory_kb(const char* field) const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLong();
+        }
+        return -1;
+    }
+
+    // Waits for the program to end; its exit code, or -1 while it still runs.
+    int exit_code(int timeout_ms = 10000) {
+        if (!process.waitForFinished(timeout_ms)) return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QTemporaryDir program;  // a copy of the program folder
+    QTemporaryDir temp;     // the program's temporary folder
+    QTemporaryDir runtime;
+    QProcess process;
+};
+
+TEST_F(ProgramTest, StartsInRussianAtItsSizeWithFirstResultsAndIgnoresArguments) {
+    launch({"--uninstall"});
+    const QString window = main_window();
+    ASSERT_FALSE(window.isEmpty());
+    const QRect frame = geometry(window);
+    EXPECT_EQ(frame.size(), QSize(1160, 760));
+
+    const QImage shot = settled_screenshot(window);
+    keep_screenshot(screenshot(), "main_ru");
+    EXPECT_EQ(shown_language(window), "ru");
+    EXPECT_GT(count_colour(shot, kRoiCard, kGreen), 100) << "no ROI figure in the first card";
+    EXPECT_EQ(icon_files(), 1);
+
+    // The About window in Russian, centred over the main window, closed by its own button.
+    click(window, kAboutLabel.x(), kAboutLabel.y());
+    const QString about = wait_for_window("^О программе$");
+    ASSERT_FALSE(about.isEmpty());
+    const QRect box = geometry(about);
+    EXPECT_EQ(box.x(), frame.x() + (frame.width() - box.width()) / 2);
+    EXPECT_EQ(box.y(), frame.y() + (frame.height() - box.height()) / 2);
+    EXPECT_EQ(icon_files(), 1);  // the same icon file
+    keep_screenshot(screenshot(), "about_ru");
+    click(about, box.width() - 50, box.height() - 35);  // "Закрыть"
+    EXPECT_TRUE(wait_until([] { return visible_windows("^О программе$").isEmpty(); }));
+    EXPECT_EQ(visible_windows("^Qor Lumet$"), QStringList{window});
+
+    EXPECT_EQ(process.state(), QProcess::Running);
+}
+
+TEST_F(ProgramTest, SwitchesToEnglishAndBackEachTimeWithTheFormsStartValues) {
+    launch();
+    const QString russian = main_window();
+    ASSERT_FALSE(russian.isEmpty());
+    const QImage start = settled_screenshot(russian);
+    edit_cost_field(russian, "12345");
+    ASSERT_GT(count_differences(start, screenshot(russian), kCostFieldArea), 60);
+
+    const QString english = switch_to(russian, kEnglishLabel);
+    ASSERT_FALSE(english.isEmpty());
+    EXPECT_EQ(geometry(english).size(), QSize(1160, 760));
+    EXPECT_EQ(shown_language(english), "en");
+    const QImage english_shot = settled_screenshot(english);
+    keep_screenshot(screenshot(), "main_en");
+    // Built afresh: the cost field shows its start value again, and first results are there.
+    EXPECT_LE(count_differences(start, english_shot, kCostFieldArea), 20);
+    EXPECT_GT(count_colour(english_shot, kRoiCard, kGreen), 100);
+    EXPECT_EQ(icon_files(), 2);  // the English build writes its own icon file
+
+    click(english, kAboutLabel.x() - 10, kAboutLabel.y());
+    const QString about = wait_for_window("^About$");
+    EXPECT_FALSE(about.isEmpty()) << "no English About window";
+    keep_screenshot(screenshot(), "about_en");
+
+    const QString back = switch_to(english, kRussianLabel);
+    ASSERT_FALSE(back.isEmpty());
+    EXPECT_TRUE(visible_windows("^About$").isEmpty());  // gone with its main window
+    EXPECT_EQ(shown_language(back), "ru");
+    EXPECT_LE(count_differences(start, settled_screenshot(back), kCostFieldArea), 20);
+    EXPECT_EQ(icon_files(), 2);  // the Russian build reuses its file
+}
+
+TEST_F(ProgramTest, AClickOnTheLanguageInUseKeepsTheWindowAndTheForm) {
+    launch();
+    const QString window = main_window();
+    ASSERT_FALSE(window.isEmpty());
+    const QImage start = settled_screenshot(window);
+    edit_cost_field(window, "12345");
+    const QImage edited = settled_screenshot(window);
+
+    click(window, kRussianLabel.x(), kRussianLabel.y());
+    QThread::msleep(500);
+    EXPECT_EQ(visible_windows("^Qor Lumet$"), QStringList{window});
+    const QImage after = settled_screenshot(window);
+    EXPECT_LE(count_differences(edited, after, kCostFieldArea), 20);  // a caret at most
+    EXPECT_GT(count_differences(start, after, kCostFieldArea), 60);
+    EXPECT_EQ(shown_language(window), "ru");
+}
+
+TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
+    remove_build("liblindrel.so");
+    launch();
+    const QString window = main_window();
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_EQ(shown_language(window), "ru");
+
+    click(window, kEnglishLabel.x(), kEnglishLabel.y());
+    const QString box = wait_for_window(kErrorTitle);
+    ASSERT_FALSE(box.isEmpty()) << "no error box";
+    EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());  // the old window is gone
+    QThread::msleep(200);
+    keep_screenshot(screenshot(), "error_box_en");
+
+    EXPECT_EQ(process.state(), QProcess::Running);  // until the box is closed
+    point_at(box, 20, 20);
+    press_key("Return");
+    EXPECT_EQ(exit_code(), 0);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains("Ошибка загрузки\n" + error_text("en", "lindrel")));
+}
+
+TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {
+    remove_build("libanalyzer.so");
+    launch();
+    const QString box = wait_for_window(kErrorTitle);
+    ASSERT_FALSE(box.isEmpty()) << "no error box";
+    EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());
+    QThread::msleep(200);
+    keep_screenshot(screenshot(), "error_box_ru");
+    point_at(box, 20, 20);
+    press_key("Return");
+    EXPECT_EQ(exit_code(), 0);
+    EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains("Ошибка загрузки\n" + error_text("ru", "analyzer")));
+    EXPECT_EQ(icon_files(), 0);
+}
+
+TEST_F(ProgramTest, FiftySwitchesInOneRunKeepMemoryFlat) {
+    launch();
+    QString window = main_window();
+    ASSERT_FALSE(window.isEmpty());
+    long rss_after_first = 0;
+    long peak_after_first = 0;
+    for (int i = 1; i <= 50; ++i) {
+        window = switch_to(window, i % 2 == 1 ? kEnglishLabel : kRussianLabel);
+        ASSERT_FALSE(window.isEmpty()) << "switch " << i;
+        if (i == 2) {  // both builds loaded
+            QThread::msleep(300);
+            rss_after_first = memory_kb("VmRSS:");
+            peak_after_first = memory_kb("VmHWM:");
+        }
+    }
+    QThread::msleep(300);
+    EXPECT_EQ(process.state(), QProcess::Running);
+    EXPECT_EQ(shown_language(window), "ru");
+    const long rss_after_fifty = memory_kb("VmRSS:");
+    const long peak_after_fifty = memory_kb("VmHWM:");
+    std::printf(
+        "memory after 2 switches: rss %ld kB, peak %ld kB; after 50: rss %ld kB, peak "
+        "%ld kB\n",
+        rss_after_first, peak_after_first, rss_after_fifty, peak_after_fifty);
+    RecordProperty("rss_after_2_kb", std::to_string(rss_after_first));
+    RecordProperty("rss_after_50_kb", std::to_string(rss_after_fifty));
+    RecordProperty("peak_after_2_kb", std::to_string(peak_after_first));
+    RecordProperty("peak_after_50_kb", std::to_string(peak_after_fifty));
+    EXPECT_LT(rss_after_fifty, rss_after_first + 20 * 1024);
+    EXPECT_LT(peak_after_fifty, peak_after_first + 20 * 1024);
+    EXPECT_EQ(icon_files(), 2);
+}
+
+}  // namespace
