@@ -6,6 +6,8 @@
 #include <functional>
 
 class ClickLabel : public QLabel {
+    Q_OBJECT
+
   public:
     using Handler = std::function<void()>;
     explicit ClickLabel(QWidget* parent) : QLabel(parent) {}

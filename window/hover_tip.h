@@ -12,6 +12,8 @@ class QLabel;
 class QWidget;
 
 class HoverTip : public QObject {
+    Q_OBJECT
+
   public:
     // Watches `widget` (and is owned by it).
     HoverTip(QWidget* widget, QString text);

@@ -22,6 +22,8 @@ class WheelSlot;
 struct TextSet;
 
 class KivoAnalyzer : public QObject {
+    Q_OBJECT
+
   public:
     using SwitchLang = std::function<void(const QString& lang)>;
 

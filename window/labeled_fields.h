@@ -13,6 +13,8 @@
 class ObservableVar;
 
 class LabeledEntry : public QFrame {
+    Q_OBJECT
+
   public:
     LabeledEntry(QWidget* parent, const QString& label, ObservableVar* var,
                  const QString& hint = {});
@@ -22,6 +24,8 @@ class LabeledEntry : public QFrame {
 };
 
 class LabeledCombo : public QFrame {
+    Q_OBJECT
+
   public:
     // Selects the first of `values` (at least one), writing it into `var` also when `var`
     // already holds it.
@@ -32,6 +36,8 @@ class LabeledCombo : public QFrame {
 // The read-only drop-down list of the form: styled by the window's theme, with its arrow
 // drawn in the accent colour.
 class DarkCombo : public QComboBox {
+    Q_OBJECT
+
   public:
     explicit DarkCombo(QWidget* parent);
 

@@ -11,6 +11,8 @@
 class ObservableVar;
 
 class MetricCard : public RingFrame {
+    Q_OBJECT
+
   public:
     // The value always shows `value_var`'s text, in `color`; `big` makes its type larger.
     MetricCard(QWidget* parent, const QString& title, ObservableVar* value_var,

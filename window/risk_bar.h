@@ -9,6 +9,8 @@
 struct WindowTexts;
 
 class RiskBar : public QFrame {
+    Q_OBJECT
+
   public:
     RiskBar(QWidget* parent, const WindowTexts& texts);
 

@@ -78,6 +78,8 @@ ScrollPanel::ScrollPanel(QWidget* parent, WheelSlot* wheel)
 
     inner = new QWidget;
     set_background(inner, C.panel);
+    // Exactly as wide as the visible area, even where its content would want more.
+    inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     canvas->setWidget(inner);
 
     canvas->viewport()->installEventFilter(this);

@@ -17,6 +17,8 @@ class ScrollPanel;
 // pointer entered owns it, and leaving any panel empties it. While it is filled, every wheel
 // event of the application scrolls that panel.
 class WheelSlot : public QObject {
+    Q_OBJECT
+
   public:
     explicit WheelSlot(QObject* owner);
     ~WheelSlot() override;
@@ -33,6 +35,8 @@ class WheelSlot : public QObject {
 };
 
 class ScrollPanel : public RingFrame {
+    Q_OBJECT
+
   public:
     ScrollPanel(QWidget* parent, WheelSlot* wheel);
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 class VerdictBlock : public QWidget {
+    Q_OBJECT
+
   public:
     explicit VerdictBlock(QWidget* parent);
 

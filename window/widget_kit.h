@@ -37,6 +37,8 @@ void wrap_label_at(QLabel* label, int wrap_px);
 // A frame with a solid background and a one-pixel ring drawn inside its edge. Its contents
 // margins start at 1 so that children stay inside the ring.
 class RingFrame : public QFrame {
+    Q_OBJECT
+
   public:
     RingFrame(QWidget* parent, std::string_view background, std::string_view ring);
     void set_ring_colour(std::string_view ring);

@@ -1,0 +1,14 @@
+// GoogleTest entry for the window tests: one QApplication for the whole run (offscreen, set
+// by CTest). Listing the tests needs no application.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<QApplication> app;
+    if (!::testing::GTEST_FLAG(list_tests)) app = std::make_unique<QApplication>(argc, argv);
+    return RUN_ALL_TESTS();
+}

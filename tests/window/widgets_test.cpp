@@ -1,0 +1,222 @@
+// The form's labelled fields, the hover tip, the metric card and the risk bar.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <stdexcept>
+
+#include "engine/palette.h"
+#include "texts/text_set.h"
+#include "texts/window_texts.h"
+#include "window/hover_tip.h"
+#include "window/labeled_fields.h"
+#include "window/metric_card.h"
+#include "window/observable_var.h"
+#include "window/risk_bar.h"
+#include "window/widget_kit.h"
+#include "window_test_support.h"
+
+using engine::C;
+
+namespace {
+
+QString hex(std::string_view colour) { return qs(colour); }
+
+}  // namespace
+
+TEST(LabeledEntry, HintGivesAMarkerWithATip) {
+    QWidget parent;
+    ObservableVar var(QStringLiteral("5"));
+    LabeledEntry with_hint(&parent, QStringLiteral("Price *"), &var, QStringLiteral("A hint"));
+    LabeledEntry without_hint(&parent, QStringLiteral("Date"), &var);
+
+    auto* marker = with_hint.findChild<QLabel*>(QStringLiteral("tip_lbl"));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->text(), " \u24d8");
+    EXPECT_EQ(foreground_of(marker), hex(C.text_mute));
+    EXPECT_EQ(marker->cursor().shape(), Qt::WhatsThisCursor);
+    EXPECT_EQ(without_hint.findChild<QLabel*>(QStringLiteral("tip_lbl")), nullptr);
+    EXPECT_EQ(without_hint.findChildren<HoverTip*>().size(), 0);
+    EXPECT_EQ(with_hint.findChild<QLineEdit*>(QStringLiteral("entry"))->text(), "5");
+}
+
+TEST(LabeledEntry, TakesAnyTextWithoutValidating) {
+    QWidget parent;
+    ObservableVar var(QStringLiteral("5"));
+    LabeledEntry field(&parent, QStringLiteral("Price"), &var);
+    auto* entry = field.findChild<QLineEdit*>(QStringLiteral("entry"));
+    entry->setFocus();
+    entry->selectAll();
+    QTest::keyClicks(entry, "a,b 5,5");
+    EXPECT_EQ(var.get(), "a,b 5,5");
+}
+
+TEST(HoverTip, OpensAtOnceBesideThePointerAndClosesOnLeave) {
+    QWidget parent;
+    ObservableVar var;
+    LabeledEntry field(&parent, QStringLiteral("Price"), &var, QStringLiteral("Short hint"));
+    auto* marker = field.findChild<QLabel*>(QStringLiteral("tip_lbl"));
+    auto* tip = marker->findChild<HoverTip*>();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->tip(), nullptr);
+
+    send_enter(marker, QPoint(300, 200));
+    QLabel* window = tip->tip();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), QPoint(310, 210));
+    EXPECT_EQ(window->text(), "Short hint");
+    EXPECT_EQ(background_of(window), hex(C.card2));
+    EXPECT_EQ(foreground_of(window), hex(C.text_dim));
+
+    QPointer<QLabel> guard(window);
+    send_leave(marker);
+    EXPECT_EQ(tip->tip(), nullptr);
+    EXPECT_TRUE(guard.isNull());
+    send_leave(marker);  // nothing open: nothing happens
+    EXPECT_EQ(tip->tip(), nullptr);
+}
+
+TEST(HoverTip, LongHintWrapsAt200Pixels) {
+    QWidget parent;
+    ObservableVar var;
+    const QString long_hint = QStringLiteral(
+        "A rather long explanation of the field that cannot possibly fit on one line of two "
+        "hundred pixels");
+    LabeledEntry field(&parent, QStringLiteral("Price"), &var, long_hint);
+    auto* marker = field.findChild<QLabel*>(QStringLiteral("tip_lbl"));
+    send_enter(marker, QPoint(0, 0));
+    QLabel* window = marker->findChild<HoverTip*>()->tip();
+    ASSERT_NE(window, nullptr);
+    const int line = QFontMetrics(window->font()).height();
+    EXPECT_LE(window->width(), 200 + 16);
+    EXPECT_GE(window->height(), 3 * line);
+}
+
+TEST(HoverTip, ASecondEnterDoesNotLeaveAnOrphanTip) {
+    QWidget parent;
+    ObservableVar var;
+    LabeledEntry field(&parent, QStringLiteral("Price"), &var, QStringLiteral("Hint"));
+    auto* marker = field.findChild<QLabel*>(QStringLiteral("tip_lbl"));
+    send_enter(marker, QPoint(10, 10));
+    QPointer<QLabel> first = marker->findChild<HoverTip*>()->tip();
+    send_enter(marker, QPoint(20, 20));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(marker->findChildren<QLabel*>().size(), 1);
+}
+
+TEST(LabeledCombo, WritesItsFirstEntryOnceWhateverTheVariableHeld) {
+    for (const char* start : {"a", "zzz", ""}) {
+        QWidget parent;
+        ObservableVar var(QString::fromUtf8(start));
+        QStringList writes;
+        var.add_write_listener([&] { writes << var.get(); });
+        LabeledCombo field(&parent, QStringLiteral("List"), &var, {"a", "b", "c"});
+        EXPECT_EQ(writes, QStringList{"a"}) << start;
+        auto* cb = field.findChild<QComboBox*>(QStringLiteral("cb"));
+        EXPECT_EQ(cb->currentText(), "a");
+    }
+}
+
+TEST(LabeledCombo, IsReadOnlyAndListsItsEntriesInOrder) {
+    QWidget parent;
+    ObservableVar var;
+    const QStringList values{"CPC", "CPM", "CPL", "CPA"};
+    LabeledCombo field(&parent, QStringLiteral("Model"), &var, values);
+    auto* cb = field.findChild<QComboBox*>(QStringLiteral("cb"));
+    EXPECT_FALSE(cb->isEditable());
+    QStringList shown;
+    for (int i = 0; i < cb->count(); ++i) shown << cb->itemText(i);
+    EXPECT_EQ(shown, values);
+    EXPECT_EQ(cb->font().pointSize(), 10);
+}
+
+TEST(MetricCard, DefaultColourIsAccentAndBigMeansLargerType) {
+    QWidget parent;
+    ObservableVar value(QStringLiteral("\u2014"));
+    MetricCard plain(&parent, QStringLiteral("ROI"), &value);
+    MetricCard big(&parent, QStringLiteral("Month"), &value, C.green, true);
+    EXPECT_EQ(foreground_of(plain.value_label), "#a855f7");
+    EXPECT_EQ(foreground_of(big.value_label), hex(C.green));
+    EXPECT_EQ(plain.value_label->font().pointSize(), 18);
+    EXPECT_EQ(big.value_label->font().pointSize(), 22);
+    EXPECT_TRUE(plain.value_label->font().bold());
+    EXPECT_EQ(plain.ring_colour(), hex(C.border));
+    EXPECT_EQ(background_of(&plain), hex(C.card));
+}
+
+TEST(MetricCard, ShowsEveryNewValueAtOnce) {
+    QWidget parent;
+    ObservableVar value(QStringLiteral("\u2014"));
+    MetricCard card(&parent, QStringLiteral("ROI"), &value);
+    EXPECT_EQ(card.value_label->text(), "\u2014");
+    value.set(QStringLiteral("12.5%"));
+    EXPECT_EQ(card.value_label->text(), "12.5%");
+    EXPECT_TRUE(label_texts(&card).contains("ROI"));
+}
+
+class RiskBarTest : public ::testing::TestWithParam<const TextSet*> {};
+
+TEST_P(RiskBarTest, StartsOnAccentWithNoDotLit) {
+    QWidget parent;
+    const WindowTexts& texts = GetParam()->window;
+    RiskBar bar(&parent, texts);
+    EXPECT_EQ(bar.badge->text(), QString::fromUtf8(texts.risk_badge_prefix) + "0/10");
+    EXPECT_EQ(background_of(bar.badge), hex(C.accent));
+    EXPECT_EQ(foreground_of(bar.badge), "#ffffff");
+    ASSERT_EQ(bar.dots.size(), 10u);
+    for (QLabel* dot : bar.dots) {
+        EXPECT_EQ(dot->text(), "\u25cf");
+        EXPECT_EQ(foreground_of(dot), hex(C.text_mute));
+    }
+    EXPECT_TRUE(label_texts(&bar).contains(QString::fromUtf8(texts.risk_caption)));
+}
+
+TEST_P(RiskBarTest, ScoreSetsBadgeColourAndLitDots) {
+    QWidget parent;
+    const WindowTexts& texts = GetParam()->window;
+    RiskBar bar(&parent, texts);
+    struct Case {
+        double score;
+        int shown;
+        std::string_view colour;
+    };
+    const Case cases[] = {{0, 0, C.green},    {3, 3, C.green},    {4, 4, C.yellow},
+                          {6, 6, C.yellow},   {7, 7, C.red},      {10, 10, C.red},
+                          {15, 10, C.red},    {-3, 0, C.green},   {7.9, 7, C.red},
+                          {3.99, 3, C.green}, {-0.5, 0, C.green}, {1e30, 10, C.red}};
+    for (const Case& c : cases) {
+        bar.set_risk(c.score);
+        EXPECT_EQ(bar.badge->text(),
+                  QString::fromUtf8(texts.risk_badge_prefix) + QString::number(c.shown) + "/10")
+            << c.score;
+        EXPECT_EQ(background_of(bar.badge), hex(c.colour)) << c.score;
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(foreground_of(bar.dots[i]), i < c.shown ? hex(c.colour) : hex(C.text_mute))
+                << c.score << " dot " << i;
+        }
+    }
+    bar.set_risk(7);  // the whole-number form used by the window
+    EXPECT_EQ(background_of(bar.badge), hex(C.red));
+}
+
+TEST_P(RiskBarTest, RefusesAScoreThatIsNoNumber) {
+    QWidget parent;
+    RiskBar bar(&parent, GetParam()->window);
+    bar.set_risk(5);
+    try {
+        bar.set_risk(std::nan(""));
+        FAIL() << "NaN was accepted";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("score"), std::string::npos);
+    }
+    EXPECT_EQ(bar.badge->text(), QString::fromUtf8(GetParam()->window.risk_badge_prefix) + "5/10");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, RiskBarTest,
+                         ::testing::Values(&ru_text_set(), &en_text_set()),
+                         [](const auto& info) { return std::string(info.param->lang); });

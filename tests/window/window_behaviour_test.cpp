@@ -1,0 +1,395 @@
+// The main window at work: recalculation on every write, bad input, moderation warnings,
+// language labels, the About label, the panels' wheel and layout.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "engine/engine.h"
+#include "texts/window_texts.h"
+#include "window/metric_card.h"
+#include "window/risk_bar.h"
+#include "window/scroll_panel.h"
+#include "window/verdict_block.h"
+#include "window/widget_kit.h"
+#include "window_fixture.h"
+
+using engine::C;
+
+namespace {
+
+QString hex(std::string_view colour) { return qs(colour); }
+
+// Everything the results panel shows, as text with colours.
+QStringList shown_results(const KivoAnalyzer& a) {
+    QStringList all;
+    auto* right = a.root->findChild<ScrollPanel*>(QStringLiteral("right"));
+    for (const QLabel* label : right->inner->findChildren<QLabel*>()) {
+        all << label->text() + "|" + foreground_of(label) + "|" + background_of(label);
+    }
+    all << a.rec_btn->text() + "|" + background_of(a.rec_btn);
+    return all;
+}
+
+// Waits for all scheduled evaluations of the window to run.
+void settle() { QTest::qWait(160); }
+
+}  // namespace
+
+TEST_P(WindowTest, EveryWriteSchedulesOneRunAfter100Ms) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    settle();
+    const int before = a.evaluations();
+
+    a.v_payout->set(QStringLiteral("1400"));  // unchanged value: still a run
+    EXPECT_EQ(a.evaluations(), before);
+    QTest::qWait(40);
+    EXPECT_EQ(a.evaluations(), before);
+    ASSERT_TRUE(wait_until([&] { return a.evaluations() == before + 1; }));
+
+    // Choosing the entry a list already shows writes again.
+    QComboBox* source = w.combos()[2];
+    emit source->activated(source->currentIndex());
+    ASSERT_TRUE(wait_until([&] { return a.evaluations() == before + 2; }));
+    settle();
+    EXPECT_EQ(a.evaluations(), before + 2);
+}
+
+TEST_P(WindowTest, BurstOfTypingRunsOncePerKeystrokeOnTheFinalValue) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    settle();
+    const int before = a.evaluations();
+    QLineEdit* cpc = w.entries()[0];
+    cpc->setFocus();
+    cpc->selectAll();
+    QTest::keyClick(cpc, Qt::Key_Delete);  // emptying the field is a write as well
+    QTest::keyClicks(cpc, "10");
+    EXPECT_EQ(a.v_cpc->get(), "10");
+    EXPECT_EQ(a.evaluations(), before);  // nothing runs within the 100 ms
+    settle();
+    // Three writes, three runs, each 100 ms after its keystroke: all read the final "10".
+    EXPECT_EQ(a.evaluations(), before + 3);
+    // 700 clicks at 10 with 10 % extra: cost 7700, profit 20475 a day.
+    EXPECT_EQ(a.r_profit_d->get(), "+20 475₽");
+}
+
+TEST_P(WindowTest, NotANumberLeavesEveryResultAsItWas) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    settle();
+    const QStringList before = shown_results(a);
+    QWidget* first_detail_row = a.details_frame->findChildren<QWidget*>().value(0);
+    const int runs = a.evaluations();
+
+    for (ObservableVar* field :
+         {a.v_cpc, a.v_conv, a.v_approve, a.v_payout, a.v_clicks, a.v_extra}) {
+        const QString good = field->get();
+        for (const char* bad : {"", "abc", "5,5", "1.2.3", "inf"}) {
+            field->set(QString::fromUtf8(bad));
+            a._calculate();
+            EXPECT_EQ(shown_results(a), before) << bad;
+            // Not even rebuilt: the same row widget is still there.
+            EXPECT_EQ(a.details_frame->findChildren<QWidget*>().value(0), first_detail_row);
+        }
+        field->set(good);
+    }
+    EXPECT_EQ(a.evaluations(), runs);
+
+    a.v_cpc->set(QStringLiteral("6"));
+    a._calculate();
+    EXPECT_EQ(a.evaluations(), runs + 1);
+    EXPECT_EQ(a.r_profit_d->get(), "+23 555₽");  // 28175 - 700 * 6 * 1.1
+}
+
+TEST_P(WindowTest, LaunchDateAndResultWritesScheduleNothing) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    settle();
+    const int runs = a.evaluations();
+    a.v_date->set(QStringLiteral("not a date at all"));
+    a.r_roi->set(QStringLiteral("x"));
+    settle();
+    EXPECT_EQ(a.evaluations(), runs);
+    a._calculate();  // any date text: the evaluation still runs
+    EXPECT_EQ(a.evaluations(), runs + 1);
+    EXPECT_EQ(a.r_roi->get(), "631.8%");
+}
+
+TEST_P(WindowTest, ClicksAreCutToAWholeNumber) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    const QString cost = russian() ? "Затраты/день:" : "Cost/day:";
+    auto shown_cost = [&] {
+        const QStringList details = label_texts(a.details_frame);
+        return details.value(details.indexOf(cost) + 1);
+    };
+    a.v_clicks->set(QStringLiteral("7.9"));
+    a._calculate();
+    EXPECT_EQ(shown_cost(), "38₽");  // 7 clicks * 5 * 1.1 is exactly 38.5: a tie, to even
+    a.v_clicks->set(QStringLiteral("-3"));
+    a._calculate();
+    EXPECT_EQ(shown_cost(), "-16₽");  // exactly -16.5, to even
+}
+
+TEST_P(WindowTest, BannedSourceShowsARedWarningBox) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    const EngineTexts& e = texts().engine;
+    a.v_vertical->set(qs(e.verticals.gambling));
+    a._calculate();
+
+    const auto boxes = a.warn_frame->findChildren<RingFrame*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(background_of(boxes[0]), hex(C.red));
+    EXPECT_EQ(boxes[0]->ring_colour(), hex(C.red));
+    const auto lines = boxes[0]->findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 3);
+    for (QLabel* line : lines) {
+        EXPECT_EQ(foreground_of(line), "#ffffff");
+        EXPECT_EQ(background_of(line), hex(C.red));
+        EXPECT_LE(line->width(), 380 + 20);
+    }
+    EXPECT_TRUE(lines[0]->text().startsWith(russian() ? "🚫 ЗАПРЕЩЕНО: Facebook Ads"
+                                                      : "🚫 BANNED: Facebook Ads"));
+    EXPECT_EQ(a.rec_btn->text(), russian() ? "  ✗  Запуск невозможен — смените источник"
+                                           : "  ✗  Launch impossible — change source");
+    EXPECT_EQ(background_of(a.rec_btn), hex(C.red));
+    EXPECT_EQ(a.risk_bar->badge->text(), russian() ? "Риск: 8/10" : "Risk: 8/10");
+    EXPECT_EQ(background_of(a.risk_bar->badge), hex(C.red));
+    EXPECT_TRUE(label_texts(a.risk_detail_frame).contains(russian() ? "+4 (бан)" : "+4 (banned)"));
+}
+
+TEST_P(WindowTest, RestrictedSourceShowsABrownWarningBox) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    const EngineTexts& e = texts().engine;
+    a.v_vertical->set(qs(e.verticals.bookmakers));  // restricted on Facebook Ads, grey
+    a._calculate();
+    const auto boxes = a.warn_frame->findChildren<RingFrame*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(background_of(boxes[0]), "#7c3404");
+    EXPECT_EQ(boxes[0]->ring_colour(), hex(C.orange));
+    const auto lines = boxes[0]->findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 3);
+    for (QLabel* line : lines) EXPECT_EQ(foreground_of(line), "#fed7aa");
+    EXPECT_TRUE(lines[0]->text().startsWith("⚠️"));
+
+    // Back to a white vertical: the box goes.
+    a.v_vertical->set(QStringLiteral("E-commerce"));
+    a._calculate();
+    EXPECT_TRUE(a.warn_frame->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_P(WindowTest, MillionSuffixIsTheBuildsOwn) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    a.v_payout->set(QStringLiteral("5000"));
+    a._calculate();
+    const QString suffix = russian() ? "\u041c\u20bd" : "M\u20bd";
+    EXPECT_TRUE(a.r_profit_m->get().endsWith(suffix)) << a.r_profit_m->get().toStdString();
+    EXPECT_EQ(a._fmt_money(1000000), "1.0" + suffix);
+}
+
+TEST_P(WindowTest, LanguageLabelsLightOnHoverAndCallTheSwitch) {
+    QStringList calls;
+    WindowUnderTest w(texts(), [&](const QString& lang) { calls << lang; });
+    auto* ru_btn = w.root->findChild<QLabel*>(QStringLiteral("ru_btn"));
+    auto* en_btn = w.root->findChild<QLabel*>(QStringLiteral("en_btn"));
+    QLabel* inactive = russian() ? en_btn : ru_btn;
+    QLabel* active = russian() ? ru_btn : en_btn;
+
+    send_enter(inactive);
+    EXPECT_EQ(foreground_of(inactive), hex(C.accent));
+    send_leave(inactive);
+    EXPECT_EQ(foreground_of(inactive), hex(C.text_dim));
+    send_enter(active);
+    EXPECT_EQ(foreground_of(active), hex(C.accent));
+    send_leave(active);
+    EXPECT_EQ(foreground_of(active), hex(C.accent));
+
+    QTest::mouseClick(ru_btn, Qt::LeftButton);
+    QTest::mouseClick(en_btn, Qt::LeftButton);
+    QTest::mouseClick(active, Qt::LeftButton);  // the current language: still passed on
+    EXPECT_EQ(calls, (QStringList{"ru", "en", QString::fromUtf8(texts().lang)}));
+    QTest::mouseClick(en_btn, Qt::RightButton);
+    EXPECT_EQ(calls.size(), 3);
+}
+
+TEST_P(WindowTest, WithoutCallbackClicksDoNothingButHoverStillWorks) {
+    WindowUnderTest w(texts());
+    auto* en_btn = w.root->findChild<QLabel*>(QStringLiteral("en_btn"));
+    auto* ru_btn = w.root->findChild<QLabel*>(QStringLiteral("ru_btn"));
+    QTest::mouseClick(en_btn, Qt::LeftButton);
+    QTest::mouseClick(ru_btn, Qt::LeftButton);
+    w.window->_switch_to(QStringLiteral("en"));
+    EXPECT_TRUE(w.root->isVisible());
+    EXPECT_EQ(w.window->r_roi->get(), "631.8%");
+    send_enter(en_btn);
+    EXPECT_EQ(foreground_of(en_btn), hex(C.accent));
+}
+
+TEST_P(WindowTest, UnknownLanguageCodeDimsBothLabels) {
+    WindowUnderTest w(texts(), {}, QStringLiteral("de"));
+    auto* ru_btn = w.root->findChild<QLabel*>(QStringLiteral("ru_btn"));
+    auto* en_btn = w.root->findChild<QLabel*>(QStringLiteral("en_btn"));
+    EXPECT_EQ(foreground_of(ru_btn), hex(C.text_dim));
+    EXPECT_EQ(foreground_of(en_btn), hex(C.text_dim));
+    send_enter(ru_btn);
+    send_leave(ru_btn);
+    EXPECT_EQ(foreground_of(ru_btn), hex(C.text_dim));
+}
+
+TEST_P(WindowTest, PassedLanguageCodeOverridesTheBuildDefault) {
+    WindowUnderTest w(texts(), {}, QStringLiteral("en"));
+    EXPECT_EQ(foreground_of(w.root->findChild<QLabel*>(QStringLiteral("en_btn"))), hex(C.accent));
+    EXPECT_EQ(foreground_of(w.root->findChild<QLabel*>(QStringLiteral("ru_btn"))), hex(C.text_dim));
+}
+
+TEST_P(WindowTest, AboutLabelOpensAWindowOnEveryClick) {
+    WindowUnderTest w(texts());
+    auto* about = w.root->findChild<QLabel*>(QStringLiteral("about_btn"));
+    auto windows = [&] {
+        int count = 0;
+        for (QWidget* child : w.root->findChildren<QWidget*>()) count += child->isWindow();
+        return count;
+    };
+    const int before = windows();
+    send_enter(about);
+    EXPECT_EQ(foreground_of(about), hex(C.accent));
+    QTest::mouseClick(about, Qt::LeftButton);
+    QTest::mouseClick(about, Qt::LeftButton);
+    EXPECT_EQ(windows(), before + 2);
+    send_leave(about);
+    EXPECT_EQ(foreground_of(about), hex(C.text_dim));
+}
+
+TEST_P(WindowTest, BodyColumnsKeepTheRatio45To55) {
+    WindowUnderTest w(texts());
+    auto* body = w.root->findChild<QWidget*>(QStringLiteral("main"));
+    auto* left = w.root->findChild<ScrollPanel*>(QStringLiteral("left"));
+    auto* right = w.root->findChild<ScrollPanel*>(QStringLiteral("right"));
+    for (int width : {900, 1160, 1600, 2400}) {
+        w.root->resize(width, 760);
+        QApplication::processEvents();
+        const int body_width = body->width();
+        EXPECT_EQ(body_width, width - 60);
+        // Each column holds its panel and an 8-pixel gap toward the other panel.
+        const double left_column = left->width() + 8;
+        const double right_column = right->width() + 8;
+        EXPECT_NEAR(left_column / (left_column + right_column), 0.45, 1.5 / body_width) << width;
+        EXPECT_EQ(right->geometry().left() - left->geometry().right() - 1, 16);
+        // The content is exactly as wide as the visible canvas.
+        for (ScrollPanel* panel : {left, right}) {
+            EXPECT_EQ(panel->inner->width(), panel->canvas->viewport()->width());
+            EXPECT_EQ(panel->sb->width(), 8);
+        }
+        // The two small cards share their row equally; the month card spans both.
+        KivoAnalyzer& a = *w.window;
+        EXPECT_LE(std::abs(a.card_roi->width() - a.card_pd->width()), 1);
+        EXPECT_EQ(a.card_pm->width(), a.card_roi->width() + 8 + a.card_pd->width());
+    }
+    w.root->resize(500, 300);
+    QApplication::processEvents();
+    EXPECT_GE(w.root->width(), 900);
+    EXPECT_GE(w.root->height(), 600);
+}
+
+TEST_P(WindowTest, WheelScrollsThePanelUnderThePointerByTenthsOfItsHeight) {
+    WindowUnderTest w(texts());
+    w.root->resize(900, 600);  // the form is taller than its panel now
+    QApplication::processEvents();
+    auto* left = w.root->findChild<ScrollPanel*>(QStringLiteral("left"));
+    auto* right = w.root->findChild<ScrollPanel*>(QStringLiteral("right"));
+    QScrollBar* bar = left->canvas->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QWidget* inside = w.entries()[2];  // a widget inside the left canvas
+    const int height = left->canvas->viewport()->height();
+    const int unit = height / 10;
+
+    send_wheel(inside, -120);  // not bound yet: nothing moves
+    EXPECT_EQ(bar->value(), 0);
+
+    send_enter(left->canvas->viewport());
+    const int middle = bar->maximum() / 2;
+    struct Case {
+        int delta;
+        int units;
+    };
+    for (const Case& c : {Case{120, -1}, Case{-120, 1}, Case{240, -2}, Case{60, 0}, Case{-60, 1},
+                          Case{-1, 1}, Case{119, 0}, Case{-240, 2}}) {
+        bar->setValue(middle);
+        send_wheel(inside, c.delta);
+        EXPECT_EQ(bar->value(), static_cast<int>(middle + c.units * 0.1 * height)) << c.delta;
+        EXPECT_NEAR(bar->value() - middle, c.units * unit, std::abs(c.units)) << c.delta;
+    }
+    EXPECT_EQ(left->sb->value(), bar->value());  // the panel's scrollbar follows
+
+    // The view stays within the content.
+    bar->setValue(0);
+    send_wheel(inside, 120);
+    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    send_wheel(inside, -120);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Straight from the left panel into the right one: the wheel follows the pointer.
+    bar->setValue(middle);
+    send_leave(left->canvas->viewport());
+    send_enter(right->canvas->viewport());
+    QScrollBar* right_bar = right->canvas->verticalScrollBar();
+    ASSERT_GT(right_bar->maximum(), 0);
+    send_wheel(inside, -120);
+    EXPECT_EQ(bar->value(), middle);
+    EXPECT_GT(right_bar->value(), 0);
+
+    // Over the header: no panel bound, nothing scrolls.
+    send_leave(right->canvas->viewport());
+    const int right_before = right_bar->value();
+    send_wheel(w.root->findChild<QLabel*>(QStringLiteral("title")), -120);
+    EXPECT_EQ(bar->value(), middle);
+    EXPECT_EQ(right_bar->value(), right_before);
+}
+
+TEST_P(WindowTest, WheelOverAListScrollsThePanelNotTheList) {
+    WindowUnderTest w(texts());
+    w.root->resize(900, 600);
+    QApplication::processEvents();
+    auto* left = w.root->findChild<ScrollPanel*>(QStringLiteral("left"));
+    QComboBox* source = w.combos()[2];
+    send_enter(left->canvas->viewport());
+    const int runs = w.window->evaluations();
+    send_wheel(source, -120);
+    EXPECT_EQ(source->currentIndex(), 0);
+    EXPECT_GT(left->canvas->verticalScrollBar()->value(), 0);
+    settle();
+    EXPECT_GE(w.window->evaluations(), runs);
+    EXPECT_EQ(w.window->v_source->get(), "Facebook Ads");
+}
+
+TEST(WheelStep, IsMinusTheDeltaFloorDividedBy120) {
+    const std::pair<int, int> cases[] = {{120, -1}, {-120, 1}, {240, -2}, {-240, 2},
+                                         {1, 0},    {119, 0},  {-1, 1},   {-119, 1},
+                                         {0, 0},    {121, -1}, {-121, 2}, {360, -3}};
+    for (const auto& [delta, step] : cases)
+        EXPECT_EQ(ScrollPanel::wheel_step(delta), step) << delta;
+}
+
+TEST_P(WindowTest, DestroyedWindowLeavesNoPendingWork) {
+    auto w = std::make_unique<WindowUnderTest>(texts());
+    QPointer<KivoAnalyzer> window = w->window;
+    QPointer<WheelSlot> wheel = w->root->findChild<WheelSlot*>();
+    ASSERT_FALSE(wheel.isNull());
+    send_enter(w->root->findChild<ScrollPanel*>(QStringLiteral("left"))->canvas->viewport());
+    w->window->v_cpc->set(QStringLiteral("7"));  // a run 100 ms from now
+    w.reset();                                   // the window goes before it falls due
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(wheel.isNull());
+    // Neither the pending run nor the application-wide wheel handler outlives the window
+    // (under the address sanitizer a run on the destroyed window would be reported).
+    QTest::qWait(200);
+    QWidget other;
+    send_wheel(&other, -120);
+}

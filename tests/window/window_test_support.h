@@ -1,0 +1,47 @@
+#pragma once
+
+// Helpers shared by the window tests.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QStringList>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <functional>
+
+// Runs the event loop until `done` holds or `timeout_ms` passed; returns whether it holds.
+inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 2000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout_ms) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// The texts of every label below `widget`, depth first in creation order.
+inline QStringList label_texts(const QWidget* widget) {
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+}
+
+inline void send_enter(QWidget* widget, QPoint global = QPoint(100, 100)) {
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(global));
+    QApplication::sendEvent(widget, &enter);
+}
+
+inline void send_leave(QWidget* widget) {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+}
+
+inline void send_wheel(QWidget* widget, int delta) {
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
