@@ -20,6 +20,17 @@ namespace {
 // (the libraries keep their symbols to themselves), so each writes its own file.
 QString _app_icon_temp_path;
 
+// The icon read from that file, kept so that later windows of this build do not decode the
+// file's images again. Allocated once and never freed: it lives as long as the build.
+struct LoadedIcon {
+    QString path;
+    QIcon icon;
+};
+LoadedIcon& loaded_icon() {
+    static auto* loaded = new LoadedIcon;
+    return *loaded;
+}
+
 // The images of an .ico file whose entries are PNG data, read without the icon image plugin.
 QIcon icon_from_png_entries(const QByteArray& ico) {
     QIcon icon;
@@ -71,9 +82,10 @@ void apply_app_icon(QWidget* window) {
         if (path.isEmpty()) return;
 
         // The usual way: the .ico file as it stands, every size of it.
-        const QIcon icon(path);
-        if (!icon.availableSizes().isEmpty()) {
-            window->setWindowIcon(icon);
+        LoadedIcon& loaded = loaded_icon();
+        if (loaded.path != path) loaded = {path, QIcon(path)};
+        if (!loaded.icon.availableSizes().isEmpty()) {
+            window->setWindowIcon(loaded.icon);
             return;
         }
 

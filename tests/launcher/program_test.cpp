@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <vector>
 
 #include "x_display.h"
 
@@ -262,33 +263,34 @@ TEST_F(ProgramTest, FiftySwitchesInOneRunKeepMemoryFlat) {
     launch();
     QString window = main_window();
     ASSERT_FALSE(window.isEmpty());
-    long rss_after_first = 0;
-    long peak_after_first = 0;
+    struct Sample {
+        int switches;
+        long rss_kb, peak_kb;
+    };
+    std::vector<Sample> samples;
     for (int i = 1; i <= 50; ++i) {
         window = switch_to(window, i % 2 == 1 ? kEnglishLabel : kRussianLabel);
         ASSERT_FALSE(window.isEmpty()) << "switch " << i;
-        if (i == 2) {  // both builds loaded
+        if (i == 1 || i == 10 || i == 50) {
             QThread::msleep(300);
-            rss_after_first = memory_kb("VmRSS:");
-            peak_after_first = memory_kb("VmHWM:");
+            samples.push_back({i, memory_kb("VmRSS:"), memory_kb("VmHWM:")});
         }
     }
-    QThread::msleep(300);
     EXPECT_EQ(process.state(), QProcess::Running);
     EXPECT_EQ(shown_language(window), "ru");
-    const long rss_after_fifty = memory_kb("VmRSS:");
-    const long peak_after_fifty = memory_kb("VmHWM:");
-    std::printf(
-        "memory after 2 switches: rss %ld kB, peak %ld kB; after 50: rss %ld kB, peak "
-        "%ld kB\n",
-        rss_after_first, peak_after_first, rss_after_fifty, peak_after_fifty);
-    RecordProperty("rss_after_2_kb", std::to_string(rss_after_first));
-    RecordProperty("rss_after_50_kb", std::to_string(rss_after_fifty));
-    RecordProperty("peak_after_2_kb", std::to_string(peak_after_first));
-    RecordProperty("peak_after_50_kb", std::to_string(peak_after_fifty));
-    EXPECT_LT(rss_after_fifty, rss_after_first + 20 * 1024);
-    EXPECT_LT(peak_after_fifty, peak_after_first + 20 * 1024);
     EXPECT_EQ(icon_files(), 2);
+    for (const Sample& sample : samples) {
+        std::printf("after %2d switches: rss %ld kB, peak rss %ld kB\n", sample.switches,
+                    sample.rss_kb, sample.peak_kb);
+        RecordProperty("peak_rss_kb_after_" + std::to_string(sample.switches),
+                       std::to_string(sample.peak_kb));
+    }
+    ASSERT_EQ(samples.size(), 3u);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer holds freed memory back on purpose
+    // The first switches warm caches up; after that memory stays where it is.
+    EXPECT_LT(samples[2].rss_kb, samples[1].rss_kb + 8 * 1024);
+    EXPECT_LT(samples[2].peak_kb, samples[1].peak_kb + 8 * 1024);
+#endif
 }
 
 }  // namespace

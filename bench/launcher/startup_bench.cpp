@@ -1,0 +1,172 @@
+// Start-up, memory and language-switch figures of the analyzer program `main` beside a bare Qt
+// window program, both run under the same X server (normally a private Xvfb, see run.sh).
+//
+//   start-up: from starting the process to the map of its first window (the main window is
+//             shown only once its first results are in place);
+//   peak RSS: VmHWM of the process half a second after its window appeared;
+//   switch:   from the click on the "English"/"Русский" label (sent with xdotool) to the map of
+//             the new main window.
+//
+// Usage: launcher_startup_bench MAIN BARE [runs]
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+pid_t start_program(const std::string& path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop_program(pid_t pid) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+long peak_rss_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// Waits for the next top-level window to be mapped; its id, or none after `timeout_ms`.
+std::optional<Window> wait_for_map(Display* display, int timeout_ms) {
+    const auto start = Clock::now();
+    while (ms_since(start) < timeout_ms) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) {
+                return event.xmap.window;
+            }
+        }
+        usleep(200);
+    }
+    return std::nullopt;
+}
+
+void drain(Display* display) {
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+struct Figures {
+    std::vector<double> startup_ms;
+    std::vector<double> peak_rss_kb;
+    std::vector<double> switch_ms;
+};
+
+// One run of `program`; when `switches` > 0, also clicks the language labels that many times.
+bool run_once(Display* display, const std::string& program, int switches, Figures& figures) {
+    drain(display);
+    const auto start = Clock::now();
+    const pid_t pid = start_program(program);
+    std::optional<Window> window = wait_for_map(display, 10000);
+    if (!window) {
+        stop_program(pid);
+        return false;
+    }
+    figures.startup_ms.push_back(ms_since(start));
+    usleep(500 * 1000);
+    figures.peak_rss_kb.push_back(double(peak_rss_kb(pid)));
+
+    for (int i = 0; i < switches; ++i) {
+        const char* x = i % 2 == 0 ? "1107" : "1020";  // "🇬🇧 English", then "🇷🇺 Русский"
+        const std::string command =
+            "xdotool mousemove --window " + std::to_string(*window) + " " + x + " 28 click 1";
+        drain(display);
+        const auto click = Clock::now();
+        if (std::system(command.c_str()) != 0) break;
+        window = wait_for_map(display, 10000);
+        if (!window) break;
+        figures.switch_ms.push_back(ms_since(click));
+        usleep(200 * 1000);
+    }
+    stop_program(pid);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s MAIN BARE [runs]\n", argv[0]);
+        return 2;
+    }
+    const std::string main_program = argv[1];
+    const std::string bare_program = argv[2];
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
+
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+
+    Figures bare, analyzer;
+    for (int i = 0; i < runs; ++i) {  // interleaved, so both see the same machine load
+        if (!run_once(display, bare_program, 0, bare)) std::fprintf(stderr, "bare run failed\n");
+        if (!run_once(display, main_program, 4, analyzer)) {
+            std::fprintf(stderr, "main run failed\n");
+        }
+    }
+    XCloseDisplay(display);
+
+    const double bare_start = median(bare.startup_ms);
+    const double main_start = median(analyzer.startup_ms);
+    const double bare_rss = median(bare.peak_rss_kb);
+    const double main_rss = median(analyzer.peak_rss_kb);
+    const double switch_ms = median(analyzer.switch_ms);
+    std::printf("runs: %d (each program), switches measured: %zu\n", runs,
+                analyzer.switch_ms.size());
+    std::printf("%-28s %12s %12s %8s %8s\n", "figure (median)", "main", "bare Qt", "ratio",
+                "target");
+    std::printf("%-28s %12.1f %12.1f %8.2f %8s\n", "start to first results, ms", main_start,
+                bare_start, main_start / bare_start, "<= 1.5");
+    std::printf("%-28s %12.0f %12.0f %8.2f %8s\n", "peak RSS, kB", main_rss, bare_rss,
+                main_rss / bare_rss, "<= 1.3");
+    std::printf("%-28s %12.1f %12s %8s %8s\n", "language switch, ms", switch_ms, "-", "-",
+                "<= 100");
+    if (!analyzer.switch_ms.empty()) {
+        std::printf("language switch, ms: min %.1f, max %.1f\n",
+                    *std::min_element(analyzer.switch_ms.begin(), analyzer.switch_ms.end()),
+                    *std::max_element(analyzer.switch_ms.begin(), analyzer.switch_ms.end()));
+    }
+    return 0;
+}
