@@ -141,8 +141,10 @@ class WinPlatform final : public Platform {
     bool kill_processes_by_image_name(const std::string& image_name) override {
         const std::wstring name = to_wide(image_name);
         std::vector<std::string> args{"/F"};
-        if (win::is_own_image_name(name)) {
-            // "/IM" would end this process as well: name the others by their ids instead.
+        // "/IM" would end this process as well, and would read '*' and '?' as wildcards:
+        // in those cases name the exactly matching other processes by their ids instead.
+        const bool wildcard = image_name.find_first_of("*?") != std::string::npos;
+        if (wildcard || win::is_own_image_name(name)) {
             const std::vector<DWORD> ids = win::processes_named(name);
             if (ids.empty()) return true;
             for (const DWORD id : ids) {

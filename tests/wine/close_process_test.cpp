@@ -48,10 +48,32 @@ TEST(CloseProcess, ImageNameIsComparedWithoutLetterCase) {
     const std::string target = helper_copy(dir, "qor_case");
     wine_test::Child child(target, {"sleep", "60000"});
     ASSERT_TRUE(child.started());
+    ASSERT_FALSE(child.wait(200).has_value());
     std::string upper = file_name(target);
     for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     varnel::close_process(upper);
     EXPECT_TRUE(child.wait(5000).has_value());
+}
+
+// The name is an image name, never a pattern: '*' and '?' match only themselves. (Windows'
+// taskkill reads them as wildcards after /IM; Wine's takes no patterns, so there this case
+// shows only that such a name ends nothing.)
+TEST(CloseProcess, WildcardCharactersMatchNoOtherName) {
+    wine_test::TempFolder dir;
+    const std::string image = helper_copy(dir, "qor_wild");
+    wine_test::Child child(image, {"sleep", "60000"});
+    ASSERT_TRUE(child.started());
+    ASSERT_FALSE(child.wait(200).has_value());
+    const std::string name = file_name(image);
+    std::string one_letter = name;
+    one_letter[1] = '?';
+    for (const std::string& pattern :
+         {"qor_wild_" + wine_test::unique_suffix() + "*", one_letter}) {
+        const auto start = Clock::now();
+        varnel::close_process(pattern);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500)) << pattern;
+    }
+    EXPECT_FALSE(child.wait(500).has_value()) << "a pattern ended " << name;
 }
 
 TEST(CloseProcess, NameWithoutProcessReturnsAfterThePause) {
