@@ -63,7 +63,21 @@ class PosixPlatform final : public Platform {
     bool start_elevated(const ElevatedStart& start) override {
         // pkexec runs the program as the administrator; the arguments go as a vector, never
         // through a shell.
-        std::vector<std::string> argv{"pkexec", start.executable};
+        std::vector<std::string> argv{"pkexec"};
+        // pkexec clears the environment, and a window needs its display: hand the display
+        // variables over through env(1), as NAME=value words. A program path holding '='
+        // would read as one more assignment there, so it goes without them.
+        if (start.executable.find('=') == std::string::npos) {
+            std::vector<std::string> assignments;
+            for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"}) {
+                if (auto v = non_empty_raw_env(name)) assignments.push_back(name + ("=" + *v));
+            }
+            if (!assignments.empty()) {
+                argv.emplace_back("/usr/bin/env");
+                argv.insert(argv.end(), assignments.begin(), assignments.end());
+            }
+        }
+        argv.push_back(start.executable);
         argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
         return posix::spawn_detached(argv);
     }

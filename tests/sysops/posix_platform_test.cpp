@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "installer/sysops/base64.h"
 #include "installer/sysops/platform.h"
@@ -149,6 +150,41 @@ TEST_F(PosixPlatformTest, WriteGrantGivesTheUsersGroupAccessWhenEnabled) {
 }
 
 TEST_F(PosixPlatformTest, IsAdminIsTheEffectiveUserId) { EXPECT_EQ(is_admin(), ::geteuid() == 0); }
+
+TEST_F(PosixPlatformTest, RelaunchHandsTheArgumentsToPkexecAsTheyAre) {
+    // A stand-in pkexec that records the words it was given, one per NUL-ended record.
+    TempDir bin;
+    const std::string record = bin / "record";
+    {
+        std::ofstream script(bin / "pkexec");
+        script
+            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$QOR_RECORD.tmp\"\n"
+            << "mv \"$QOR_RECORD.tmp\" \"$QOR_RECORD\"\n";
+    }
+    std::filesystem::permissions(bin / "pkexec", std::filesystem::perms::owner_all);
+    env.set("PATH", bin.path() + ":/usr/bin:/bin");
+    env.set("QOR_RECORD", record);
+    env.set("DISPLAY", ":7");
+    env.unset("XAUTHORITY");
+    env.unset("WAYLAND_DISPLAY");
+
+    ElevatedStart start;
+    start.executable = "/opt/My Tools/varnel";
+    start.arguments = {"say \"hi\"", "it's", "$(id)", "C:\\Dir\\", "--elevated"};
+    ASSERT_TRUE(p.start_elevated(start));
+    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string words = read_file(record);
+    std::vector<std::string> got;
+    for (std::size_t at = 0; at < words.size();) {
+        const auto end = words.find('\0', at);
+        got.push_back(words.substr(at, end - at));
+        at = end + 1;
+    }
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"/usr/bin/env", "DISPLAY=:7", "/opt/My Tools/varnel",
+                                        "say \"hi\"", "it's", "$(id)", "C:\\Dir\\", "--elevated"}));
+}
 
 TEST_F(PosixPlatformTest, RelaunchWithoutPkexecStillEndsTheProcessWithZero) {
     TempDir empty_path;
