@@ -63,9 +63,9 @@ class ProgramTest : public ::testing::Test {
 
     void remove_build(const char* file) { ASSERT_TRUE(QFile::remove(program.filePath(file))); }
 
-    void launch(const QStringList& arguments = {}) {
+    void launch(const QStringList& arguments = {}, const QString& temp_folder = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", temp.path());
+        env.insert("TMPDIR", temp_folder.isEmpty() ? temp.path() : temp_folder);
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.remove("QT_QPA_PLATFORM");  // a real X window
         process.setProcessEnvironment(env);
@@ -116,6 +116,12 @@ class ProgramTest : public ::testing::Test {
         type_text(value);
     }
 
+    // Whether the window carries the application icon in its small and large sizes.
+    static bool has_icon(const QString& window) {
+        const QString icon = run("xprop", {"-id", window, "_NET_WM_ICON"}).out;
+        return icon.contains("Icon (16 x 16)") && icon.contains("Icon (128 x 128)");
+    }
+
     int icon_files() const {
         return QDir(temp.path()).entryList({"kivoanalyzer_*.ico"}, QDir::Files).size();
     }
@@ -154,6 +160,7 @@ TEST_F(ProgramTest, StartsInRussianAtItsSizeWithFirstResultsAndIgnoresArguments)
     EXPECT_EQ(shown_language(window), "ru");
     EXPECT_GT(count_colour(shot, kRoiCard, kGreen), 100) << "no ROI figure in the first card";
     EXPECT_EQ(icon_files(), 1);
+    EXPECT_TRUE(has_icon(window));
 
     // The About window in Russian, centred over the main window, closed by its own button.
     click(window, kAboutLabel.x(), kAboutLabel.y());
@@ -163,6 +170,9 @@ TEST_F(ProgramTest, StartsInRussianAtItsSizeWithFirstResultsAndIgnoresArguments)
     EXPECT_EQ(box.x(), frame.x() + (frame.width() - box.width()) / 2);
     EXPECT_EQ(box.y(), frame.y() + (frame.height() - box.height()) / 2);
     EXPECT_EQ(icon_files(), 1);  // the same icon file
+    EXPECT_TRUE(has_icon(about));
+    EXPECT_TRUE(run("xprop", {"-id", about, "WM_TRANSIENT_FOR"})
+                    .out.contains("0x" + QString::number(window.toULong(), 16)));
     keep_screenshot(screenshot(), "about_ru");
     click(about, box.width() - 50, box.height() - 35);  // "Закрыть"
     EXPECT_TRUE(wait_until([] { return visible_windows("^О программе$").isEmpty(); }));
@@ -257,6 +267,22 @@ TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
                     .contains("Ошибка загрузки\n" + error_text("ru", "analyzer")));
     EXPECT_EQ(icon_files(), 0);
+}
+
+TEST_F(ProgramTest, AnUnwritableTemporaryFolderLeavesTheWindowsWithoutTheIconOnly) {
+    const QString not_a_folder = temp.filePath("plain_file");
+    QFile plain(not_a_folder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    launch({}, not_a_folder);
+    const QString window = main_window();
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_FALSE(has_icon(window));
+    EXPECT_GT(count_colour(settled_screenshot(window), kRoiCard, kGreen), 100);
+    click(window, kAboutLabel.x(), kAboutLabel.y());
+    EXPECT_FALSE(wait_for_window("^О программе$").isEmpty());
+    EXPECT_EQ(process.state(), QProcess::Running);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()).count("kivoanalyzer"), 0);
 }
 
 TEST_F(ProgramTest, FiftySwitchesInOneRunKeepMemoryFlat) {
