@@ -17,7 +17,8 @@ using wine_test::utf8;
 using wine_test::wide;
 
 struct LinkContents {
-    std::string target;
+    std::string target;     // resolved from the link's item list
+    std::string path_text;  // the link's path text (IShellLinkW::GetPath)
     std::string working_dir;
     std::string icon;
     int icon_index = -1;
@@ -42,6 +43,10 @@ std::optional<LinkContents> read_link(const std::string& link_path) {
         if (SUCCEEDED(link->GetIDList(&items)) && items != nullptr) {
             if (SHGetPathFromIDListW(items, buffer)) c.target = utf8(buffer);
             CoTaskMemFree(items);
+        }
+        buffer[0] = L'\0';
+        if (SUCCEEDED(link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH))) {
+            c.path_text = utf8(buffer);
         }
         buffer[0] = L'\0';
         if (SUCCEEDED(link->GetWorkingDirectory(buffer, MAX_PATH))) c.working_dir = utf8(buffer);
@@ -80,6 +85,10 @@ TEST(CreateShortcut, LinkHoldsTargetWorkingFolderAndIcon) {
         const std::optional<LinkContents> read = read_link(link);
         ASSERT_TRUE(read.has_value()) << folder;
         EXPECT_EQ(read->target, exe);
+        // Wine keeps the path text in the ANSI code page only; Latin paths come back whole.
+        if (folder != "Кор Люмет") {
+            EXPECT_EQ(read->path_text, exe);
+        }
         EXPECT_EQ(read->working_dir, install_dir);
         EXPECT_EQ(read->icon, exe);
         EXPECT_EQ(read->icon_index, 0);
