@@ -70,6 +70,11 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
                       line_text(r.rec_text));
     rec_btn->set_colour(r.rec_color);
 
+    // The containers are hidden while they are rebuilt: a widget added to a visible container
+    // is shown on its own later, and each such show lays out the whole window again.
+    QWidget* const containers[] = {warn_frame, risk_detail_frame, factors_frame, details_frame};
+    for (QWidget* container : containers) container->hide();
+
     // Warnings: a box only when there are any, red for a banned source.
     destroy_children(warn_frame);
     if (!r.warnings.empty()) {
@@ -178,4 +183,6 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
         cells->addWidget(shown);
         column_in(details_frame)->addWidget(row);
     }
+
+    for (QWidget* container : containers) container->show();
 }

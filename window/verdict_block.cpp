@@ -21,7 +21,9 @@ VerdictBlock::VerdictBlock(QWidget* parent) : QWidget(parent) {
 }
 
 void VerdictBlock::set_text(const QString& text) {
+    if (text == text_) return;
     text_ = text;
+    cached_width_ = -1;
     updateGeometry();
     update();
 }
@@ -33,19 +35,22 @@ QRect VerdictBlock::text_rect(int width, int height) const {
     return QRect((width - text_width) / 2, kPadY, text_width, std::max(0, height - 2 * kPadY));
 }
 
-int VerdictBlock::heightForWidth(int width) const {
-    const QRect area = text_rect(width, 1 << 20);
-    const int text_height = text_.isEmpty()
-                                ? fontMetrics().height()
-                                : fontMetrics().boundingRect(area, kFlags, text_).height();
-    return text_height + 2 * kPadY;
+int VerdictBlock::text_height(int width) const {
+    const int text_width = std::min(width, kWrap);
+    if (text_width != cached_width_) {
+        cached_width_ = text_width;
+        cached_height_ = text_.isEmpty()
+                             ? fontMetrics().height()
+                             : fontMetrics()
+                                   .boundingRect(QRect(0, 0, text_width, 1 << 20), kFlags, text_)
+                                   .height();
+    }
+    return cached_height_;
 }
 
-QSize VerdictBlock::sizeHint() const {
-    const int width = std::min(
-        kWrap, fontMetrics().boundingRect(QRect(0, 0, kWrap, 1 << 20), kFlags, text_).width());
-    return QSize(width, heightForWidth(width));
-}
+int VerdictBlock::heightForWidth(int width) const { return text_height(width) + 2 * kPadY; }
+
+QSize VerdictBlock::sizeHint() const { return QSize(kWrap, heightForWidth(kWrap)); }
 
 QSize VerdictBlock::minimumSizeHint() const { return QSize(0, heightForWidth(kWrap)); }
 

@@ -27,6 +27,10 @@ class VerdictBlock : public QWidget {
 
   private:
     QRect text_rect(int width, int height) const;
+    int text_height(int width) const;
 
     QString text_;
+    // The layout asks for the same width again and again; the text is laid out once per width.
+    mutable int cached_width_ = -1;
+    mutable int cached_height_ = 0;
 };

@@ -25,6 +25,11 @@ QString resolved_family(const QString& family) {
 }  // namespace
 
 QFont ui_font(const char* family, int points, FontStyle style) {
+    // Fonts are made once: the results panel asks for the same few on every recalculation.
+    static QHash<QString, QFont> made;
+    const QString key =
+        QStringLiteral("%1|%2|%3").arg(QLatin1String(family)).arg(points).arg(int(style));
+    if (auto it = made.constFind(key); it != made.constEnd()) return *it;
     const QString wanted = QString::fromLatin1(family);
     QFont font(wanted, points);
     // Without the emoji font named here, fontconfig may prefer a monochrome symbol font for
@@ -36,6 +41,7 @@ QFont ui_font(const char* family, int points, FontStyle style) {
     font.setFamilies(families);
     if (style == FontStyle::bold) font.setBold(true);
     if (style == FontStyle::underline) font.setUnderline(true);
+    made.insert(key, font);
     return font;
 }
 
@@ -66,8 +72,11 @@ QLabel* make_label(QWidget* parent, const QString& text, std::string_view foregr
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
-    set_background(label, background);
-    set_foreground(label, foreground);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, qcolor(background));
+    palette.setColor(QPalette::WindowText, qcolor(foreground));
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
     return label;
 }
 

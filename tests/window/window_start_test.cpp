@@ -2,6 +2,7 @@
 // and the evaluations that start-up schedules.
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include "engine/engine.h"
@@ -183,11 +184,17 @@ TEST_P(WindowTest, FirstResultsAreThoseOfTheStartValues) {
 }
 
 TEST_P(WindowTest, StartUpEvaluatesOnceThenThreeMoreTimes) {
+    { WindowUnderTest warm_up(texts()); }  // fonts and styles are loaded once per process
+    QElapsedTimer clock;
+    clock.start();
     WindowUnderTest w(texts());
     EXPECT_EQ(w.window->evaluations(), 1);
-    QTest::qWait(50);
-    EXPECT_EQ(w.window->evaluations(), 1);  // the three scheduled runs are 100 ms away
+    QCoreApplication::processEvents();
+    if (clock.elapsed() < 90) {
+        EXPECT_EQ(w.window->evaluations(), 1);  // not yet due
+    }
     ASSERT_TRUE(wait_until([&] { return w.window->evaluations() >= 4; }));
+    EXPECT_GE(clock.elapsed(), 100);
     QTest::qWait(150);
     EXPECT_EQ(w.window->evaluations(), 4);
     EXPECT_EQ(w.window->r_roi->get(), "631.8%");
