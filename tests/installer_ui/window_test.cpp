@@ -1,0 +1,457 @@
+// The installer window without a running installation: the elevation gate, construction
+// and hand-over from the splash, the layout's starting state, the spinner, posting and
+// progress, the blink of the accept box, and cancelling.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <thread>
+
+#include "installer/sysops/testing/fake_platform.h"
+#include "installer/ui/elevation_gate.h"
+#include "installer/ui/installer_window.h"
+#include "installer/ui/screen_geometry.h"
+#include "support/modal_answerer.h"
+#include "support/quiet_platform.h"
+#include "support/sandbox.h"
+
+namespace varnel {
+namespace {
+
+using testing::ModalAnswerer;
+
+void process_for(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Processes events until `done` holds or `ms` pass; returns whether it held.
+template <class Pred>
+bool process_until(Pred done, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Outside an event loop, deferred deletions (a destroyed window) wait for this.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+Config no_elevation() {
+    Config cfg = shipped_config();
+    cfg.require_admin = false;
+    return cfg;
+}
+
+// A window on the machine's platform (quiet) inside a sandbox.
+struct WindowFixture : ::testing::Test {
+    testing::Sandbox box;
+    testing::QuietPlatform quiet;
+    ScopedPlatform scoped{quiet};
+};
+
+TEST(ElevationGate, DecidesInOrderAndAsksForRightsOnlyWhenRequired) {
+    struct Case {
+        bool require, admin;
+        std::vector<std::string> args;
+        bool fires;
+        int admin_queries;
+    } cases[] = {
+        {false, false, {"/x/varnel"}, false, 0},
+        {true, true, {"/x/varnel"}, false, 1},
+        {true, true, {"/x/varnel", "--elevated"}, false, 1},
+        {true, false, {"/x/varnel", "--elevated"}, false, 1},
+        {true, false, {"--elevated"}, false, 1},
+        {true, false, {"/x/varnel"}, true, 1},
+        {true, false, {"/x/varnel", "--Elevated", "--elevated=1", " --elevated"}, true, 1},
+    };
+    for (const Case& c : cases) {
+        int queries = 0;
+        const bool fires = elevation_gate_fires(
+            c.require,
+            [&] {
+                ++queries;
+                return c.admin;
+            },
+            c.args);
+        EXPECT_EQ(fires, c.fires) << c.require << c.admin << c.args.size();
+        EXPECT_EQ(queries, c.admin_queries);
+    }
+}
+
+// Records what the window's constructor does with its splash.
+class RecordingSplash : public Splash {
+  public:
+    std::vector<std::string> calls;
+    int windows_shown_at_close = -1;
+    void pump() override { calls.push_back("pump"); }
+    void spin(int min_ms) override { calls.push_back("spin " + std::to_string(min_ms)); }
+    void close() override {
+        calls.push_back("close");
+        windows_shown_at_close = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<InstallerRoot*>(w) && w->isVisible()) ++windows_shown_at_close;
+    }
+};
+
+TEST(InstallerWindowGate, WithoutRightsTheSplashClosesAndAnElevatedCopyStarts) {
+    testing::FakePlatform fake;
+    fake.admin = false;
+    fake.arguments = {"a", "b c"};
+    ScopedPlatform scoped(fake);
+    RecordingSplash splash;
+    InstallerWindow window(&splash);
+    EXPECT_EQ(splash.calls, std::vector<std::string>{"close"});
+    ASSERT_EQ(fake.elevated_starts.size(), 1u);
+    EXPECT_EQ(fake.elevated_starts[0].arguments,
+              (std::vector<std::string>{"a", "b c", "--elevated"}));
+    EXPECT_EQ(fake.exit_codes, std::vector<int>{0});
+    EXPECT_TRUE(window.root.isNull()) << "no window is built";
+    window.run();  // returns at once
+}
+
+TEST(InstallerWindowGate, RightsOrNoRequirementBuildTheWindow) {
+    testing::FakePlatform fake;
+    fake.admin = true;
+    ScopedPlatform scoped(fake);
+    InstallerWindow with_rights;
+    EXPECT_FALSE(with_rights.root.isNull());
+    EXPECT_TRUE(fake.elevated_starts.empty());
+
+    fake.admin = false;
+    fake.admin_throws = true;  // would read as "no rights" if it were asked
+    InstallerWindow not_required(nullptr, no_elevation());
+    EXPECT_FALSE(not_required.root.isNull());
+    EXPECT_TRUE(fake.elevated_starts.empty());
+    EXPECT_TRUE(fake.exit_codes.empty());
+}
+
+TEST_F(WindowFixture, ConstructionDrivesTheSplashAndShowsTheWindowAfterItCloses) {
+    RecordingSplash splash;
+    InstallerWindow window(&splash, no_elevation());
+    EXPECT_EQ(splash.calls, (std::vector<std::string>{"pump", "spin 400", "close"}));
+    EXPECT_EQ(splash.windows_shown_at_close, 0) << "the window shows only after the splash";
+    ASSERT_FALSE(window.root.isNull());
+    EXPECT_TRUE(window.root->isVisible());
+}
+
+TEST_F(WindowFixture, StartsWaitingWithTheDefaultsOfTheLayout) {
+    InstallerWindow window(nullptr, no_elevation());
+    QWidget* root = window.root;
+    EXPECT_EQ(root->windowTitle(), "Installing Qor Lumet v1.0.0");
+    EXPECT_EQ(root->size(), QSize(650, 600));
+    EXPECT_EQ(root->minimumSize(), QSize(650, 600));
+    EXPECT_EQ(root->maximumSize(), QSize(650, 600)) << "not resizable";
+    EXPECT_EQ(root->pos(), centred_origin(screen_size(), {650, 600}));
+
+    const QString default_dir = QString::fromStdString(box.program_files() + "/Qor Lumet");
+    EXPECT_EQ(window.install_path.get(), default_dir);
+    EXPECT_EQ(root->findChild<QLineEdit*>()->text(), default_dir);
+
+    QStringList groups;
+    for (auto* g : root->findChildren<QGroupBox*>()) groups << g->title();
+    EXPECT_EQ(groups, QStringList({"Installation folder", "Options", "License Agreement"}));
+
+    std::map<QString, bool> ticks;
+    for (auto* box : root->findChildren<QCheckBox*>()) ticks[box->text()] = box->isChecked();
+    EXPECT_EQ(ticks,
+              (std::map<QString, bool>{{"Create a desktop shortcut", true},
+                                       {"Add a shortcut to the Start menu", true},
+                                       {"Launch the program after installation", false},
+                                       {"I accept the terms of the license agreement", false}}));
+    EXPECT_FALSE(window.license_accepted.get());
+    EXPECT_FALSE(window._license_accepted_flag);
+
+    EXPECT_EQ(window.progress_var.get(), 0);
+    EXPECT_EQ(window.progress_bar->value(), 0);
+    EXPECT_EQ(window.progress_bar->maximum(), 100);
+    EXPECT_EQ(window.status_label->text(), "Click \"Install\" to begin");
+    EXPECT_EQ(window._spinner_angle, 0);
+    EXPECT_FALSE(window._spinner_running);
+    EXPECT_EQ(window.spinner_canvas->start_angle(), 0);
+    EXPECT_EQ(window.spinner_canvas->style().arc_colour, QColor("#2196F3"));
+    EXPECT_EQ(window.spinner_canvas->style().box, QRectF(4, 4, 36, 36));
+    EXPECT_EQ(window.install_btn->text(), QString::fromUtf8("🚀  Install"));
+    EXPECT_TRUE(window.install_btn->isEnabled());
+    QStringList buttons;
+    for (auto* b : root->findChildren<QPushButton*>()) buttons << b->text();
+    EXPECT_TRUE(buttons.contains("Browse...") && buttons.contains("Cancel"));
+    EXPECT_EQ(window._license_default_fg,
+              window.license_checkbutton->palette().color(QPalette::WindowText));
+
+    window.progress_var.set(100);
+    EXPECT_EQ(window.progress_bar->value(), 100) << "100 fills the bar";
+}
+
+TEST_F(WindowFixture, AgreementIsReadOnlyStartsAtTheTopAndScrollsToTheEnd) {
+    InstallerWindow window(nullptr, no_elevation());
+    QPlainTextEdit* text = window.license_text_widget;
+    EXPECT_EQ(text->toPlainText(),
+              QString::fromUtf8(LICENSE_TEXT.data(), static_cast<int>(LICENSE_TEXT.size())));
+    EXPECT_TRUE(text->isReadOnly());
+    QApplication::processEvents();
+    QScrollBar* bar = text->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GT(bar->maximum(), 0) << "the agreement is longer than the box";
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    text->setFocus();
+    const QString before = text->toPlainText();
+    for (QChar c : QStringLiteral("typed")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(text, &press);
+    }
+    EXPECT_EQ(text->toPlainText(), before) << "typing changes nothing";
+}
+
+TEST_F(WindowFixture, CloseRequestBeforeInstallDestroysTheWindowWithoutAQuestion) {
+    ModalAnswerer answerer;
+    InstallerWindow window(nullptr, no_elevation());
+    QPointer<QWidget> root = window.root.data();
+    window.root->close();
+    EXPECT_TRUE(process_until([&] { return root.isNull(); }));
+    EXPECT_TRUE(answerer.boxes().empty());
+    window.run();  // the window is gone: returns at once
+}
+
+TEST_F(WindowFixture, CancelButtonBeforeInstallEndsTheEventLoop) {
+    ModalAnswerer answerer;
+    InstallerWindow window(nullptr, no_elevation());
+    QPushButton* cancel = nullptr;
+    for (auto* b : window.root->findChildren<QPushButton*>())
+        if (b->text() == "Cancel") cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTimer::singleShot(50, cancel, &QPushButton::click);
+    QElapsedTimer timer;
+    timer.start();
+    window.run();
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_TRUE(window.root.isNull());
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+TEST_F(WindowFixture, SpinnerStartsAtOnceKeepsOneChainAndFreezesWhenStopped) {
+    InstallerWindow window(nullptr, no_elevation());
+    window._spinner_start();
+    EXPECT_EQ(window._spinner_angle, 342) << "the first frame runs inside start";
+    EXPECT_EQ(window.spinner_canvas->start_angle(), 342);
+    window._spinner_start();  // already on: no second chain
+    EXPECT_EQ(window._spinner_angle, 342);
+
+    // Count the frames of 330 ms: one chain at 30 ms makes about 11, two would make 22.
+    int frames = 0;
+    int last = window._spinner_angle;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 330) {
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (window._spinner_angle != last) {
+            ++frames;
+            EXPECT_EQ((last - window._spinner_angle + 360) % 360, 18);
+            last = window._spinner_angle;
+        }
+    }
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 12);
+
+    window._spinner_stop();
+    const int frozen = window._spinner_angle;
+    process_for(120);
+    EXPECT_EQ(window._spinner_angle, frozen);
+    EXPECT_EQ(window.spinner_canvas->start_angle(), frozen);
+    window._spinner_start();  // continues from where it stood
+    EXPECT_EQ(window._spinner_angle, (frozen + 342) % 360);
+}
+
+TEST_F(WindowFixture, ProgressPostsFromAnotherThreadArriveInOrder) {
+    InstallerWindow window(nullptr, no_elevation());
+    std::thread worker([&] {
+        window.update_progress(15, "first");
+        window.update_progress(40, "second");
+    });
+    worker.join();
+    EXPECT_EQ(window.progress_var.get(), 0) << "nothing changes before the event loop turns";
+    process_for(30);
+    EXPECT_EQ(window.progress_var.get(), 40);
+    EXPECT_EQ(window.progress_bar->value(), 40);
+    EXPECT_EQ(window.status_label->text(), "second");
+
+    // Many posts keep their order.
+    std::vector<int> seen;
+    std::thread many([&] {
+        for (int i = 0; i < 200; ++i) window.post([&seen, i] { seen.push_back(i); });
+    });
+    many.join();
+    process_for(50);
+    ASSERT_EQ(seen.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST_F(WindowFixture, PostsAfterTheWindowIsGoneFailWithoutBlocking) {
+    InstallerWindow window(nullptr, no_elevation());
+    window.update_progress(55, "queued before the close");
+    window.on_cancel();
+    process_until([&] { return window.root.isNull(); });
+    ASSERT_TRUE(window.root.isNull());
+    EXPECT_EQ(window.progress_var.get(), 0) << "a queued update does not run after the close";
+    std::thread worker([&] {
+        EXPECT_NO_THROW(window.update_progress(70, "late"));
+        EXPECT_NO_THROW(window.fatal("Error", "late failure"));
+        EXPECT_THROW(window.post([] {}), PostError);
+    });
+    worker.join();
+    ModalAnswerer answerer;
+    process_for(50);
+    EXPECT_TRUE(answerer.boxes().empty()) << "a failure after the close shows nothing";
+}
+
+TEST_F(WindowFixture, CopyProgressReachesTheBarAndTheStatusLine) {
+    InstallerWindow window(nullptr, no_elevation());
+    box.write("payload/a.bin", "a");
+    box.write("payload/sub/b.bin", "b");
+    std::thread worker(
+        [&] { window._copytree_animated(box.path("payload"), box.path("out"), 50, 70); });
+    worker.join();
+    process_for(30);
+    EXPECT_EQ(window.progress_var.get(), 70);
+    const QString status = window.status_label->text();
+    EXPECT_TRUE(status == "Copying: a.bin" || status == "Copying: sub/b.bin")
+        << status.toStdString();
+
+    box.write("one.bin", std::string(3000, 'q'));
+    window.progress_var.set(0);
+    std::thread file_worker(
+        [&] { window._copy_file_animated(box.path("one.bin"), box.path("one.out"), 20, 30); });
+    file_worker.join();
+    process_for(30);
+    EXPECT_EQ(window.progress_var.get(), 30);
+    EXPECT_EQ(window.status_label->text(), status) << "the file copy leaves the status line";
+}
+
+TEST_F(WindowFixture, CopyFailsOnceTheWindowIsGone) {
+    InstallerWindow window(nullptr, no_elevation());
+    box.write("payload/a.bin", "a");
+    window.on_cancel();
+    std::thread worker([&] {
+        EXPECT_ANY_THROW(window._copytree_animated(box.path("payload"), box.path("out"), 50, 70));
+    });
+    worker.join();
+}
+
+TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
+    InstallerWindow window(nullptr, no_elevation());
+    auto colour = [&] { return window.license_checkbutton->palette().color(QPalette::WindowText); };
+    const QColor normal = window._license_default_fg;
+    const QColor red("#f44336");
+    window._start_license_blink();
+    EXPECT_EQ(colour(), red) << "red at once";
+    window._start_license_blink();  // no second chain
+    process_for(300);
+    EXPECT_EQ(colour(), red) << "still the first phase";
+    process_for(300);  // ~600 ms: second phase
+    EXPECT_EQ(colour(), normal);
+    process_for(450);  // ~1050 ms: third phase
+    EXPECT_EQ(colour(), red);
+
+    window.license_checkbutton->click();  // the user ticks the box
+    EXPECT_TRUE(window.license_accepted.get());
+    EXPECT_TRUE(window._license_accepted_flag);
+    EXPECT_FALSE(window._license_blinking);
+    EXPECT_EQ(colour(), normal);
+    process_for(500);
+    EXPECT_EQ(colour(), normal) << "the scheduled phase ends the chain without a change";
+
+    window.license_checkbutton->click();  // untick
+    EXPECT_FALSE(window._license_accepted_flag);
+    EXPECT_FALSE(window._license_blinking) << "unticking never starts the blink";
+    process_for(500);
+    EXPECT_EQ(colour(), normal);
+}
+
+TEST_F(WindowFixture, CancelDuringAnInstallationAsksFirst) {
+    ModalAnswerer answerer(QMessageBox::No);
+    InstallerWindow window(nullptr, no_elevation());
+    window.install_path.set(QString::fromStdString(box.path("target")));
+    window.start_installation();  // waits for the agreement
+    ASSERT_TRUE(process_until([&] { return window._license_blinking; }));
+    window.on_cancel();
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, "Cancel");
+    EXPECT_EQ(answerer.boxes()[0].text, "Installation is in progress. Abort?");
+    EXPECT_FALSE(window.root.isNull());
+    EXPECT_FALSE(window.cancelled);
+    EXPECT_TRUE(window._spinner_running);
+    EXPECT_TRUE(window._license_blinking);
+
+    answerer.set_answer(QMessageBox::Yes);
+    window.on_cancel();
+    EXPECT_TRUE(window.cancelled);
+    EXPECT_FALSE(window._spinner_running);
+    EXPECT_FALSE(window._license_blinking);
+    EXPECT_TRUE(process_until([&] { return window.root.isNull() && !window.worker_running(); }));
+    EXPECT_EQ(answerer.boxes().size(), 2u) << "no message after the cancel";
+    EXPECT_FALSE(testing::is_dir(box.path("target"))) << "nothing was created";
+}
+
+TEST_F(WindowFixture, SecondStartDoesNothingAndLaterChangesDoNotReachTheWorker) {
+    InstallerWindow window(nullptr, no_elevation());
+    window.start_installation();
+    EXPECT_FALSE(window.install_btn->isEnabled());
+    EXPECT_EQ(window.install_btn->text(), QString::fromUtf8("⏳ Installing..."));
+    EXPECT_TRUE(window._spinner_running);
+    const int angle = window._spinner_angle;
+    window.start_installation();
+    EXPECT_EQ(window._spinner_angle, angle);
+    for (auto* w : window.root->findChildren<QWidget*>()) {
+        if (w != window.install_btn && qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(WindowFixture, BrowseReplacesTheFolderOnlyWhenOneIsChosen) {
+    InstallerWindow window(nullptr, no_elevation());
+    const QString before = window.install_path.get();
+    QString seen_title;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen_title = dialog->windowTitle();
+        dialog->reject();
+    });
+    window.browse_folder();
+    EXPECT_EQ(seen_title, "Select installation folder");
+    EXPECT_EQ(window.install_path.get(), before);
+
+    box.mkdir("chosen");
+    const QString chosen = QString::fromStdString(box.path("chosen"));
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->setDirectory(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window.browse_folder();
+    EXPECT_EQ(window.install_path.get().toStdString(), chosen.toStdString());
+    EXPECT_EQ(window.root->findChild<QLineEdit*>()->text().toStdString(), chosen.toStdString());
+}
+
+}  // namespace
+}  // namespace varnel

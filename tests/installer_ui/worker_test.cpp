@@ -1,0 +1,376 @@
+// The installation worker end to end inside the window (offscreen): the real worker, the real
+// file system, links and registry below a sandbox; only ending processes by name and the
+// length of sleeps are held back (QuietPlatform).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <filesystem>
+#include <thread>
+
+#include "installer/sysops/testing/fake_platform.h"
+#include "installer/ui/installer_window.h"
+#include "installer/ui/packager.h"
+#include "support/modal_answerer.h"
+#include "support/quiet_platform.h"
+#include "support/sandbox.h"
+
+namespace varnel {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::is_dir;
+using testing::is_file;
+using testing::ModalAnswerer;
+using testing::read_file;
+using testing::SeenBox;
+
+Config no_elevation() {
+    Config cfg = shipped_config();
+    cfg.require_admin = false;
+    return cfg;
+}
+
+template <class Pred>
+bool process_until(Pred done, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+const char* kProgram = "#!/bin/sh\necho started > \"$PWD/launched.txt\"\n";
+
+struct WorkerFixture : ::testing::Test {
+    testing::Sandbox box;
+    testing::QuietPlatform quiet;
+    ScopedPlatform scoped{quiet};
+    ModalAnswerer answerer;
+
+    WorkerFixture() {
+        // The unpacked payload: the program folder "main" with the program and its parts.
+        box.write("extract/main/main", kProgram, true);
+        box.write("extract/main/libanalyzer.so", std::string(3000, 'r'));
+        box.write("extract/main/liblindrel.so", std::string(3000, 'e'));
+        set_packager_extraction_dir(box.path("extract"));
+    }
+    ~WorkerFixture() override { set_packager_extraction_dir(std::nullopt); }
+
+    std::string target() const { return box.path("programs/Qor Lumet"); }
+    std::string desktop_link() const { return box.desktop() + "/Qor Lumet.desktop"; }
+    std::string menu_link() const {
+        return box.start_menu_base() + "/applications/Qor Lumet/Qor Lumet.desktop";
+    }
+
+    // Presses Install (after ticking the agreement when asked) and runs the window until it
+    // closes; returns the message boxes it showed.
+    std::vector<SeenBox> install(InstallerWindow& window, bool accept_first = true) {
+        if (accept_first) window.license_checkbutton->click();
+        window.start_installation();
+        window.run();
+        EXPECT_TRUE(process_until([&] { return !window.worker_running(); }));
+        return answerer.boxes();
+    }
+};
+
+TEST_F(WorkerFixture, InstallsTheProgramFolderWithLinksScriptAndEntry) {
+    InstallerWindow window(nullptr, no_elevation());
+    const auto boxes = install(window);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    EXPECT_EQ(boxes[0].text, QString::fromStdString(
+                                 "Qor Lumet v1.0.0 has been installed.\n\nFolder: " + target()));
+    EXPECT_EQ(read_file(target() + "/main"), kProgram);
+    EXPECT_EQ(fs::status(target() + "/main").permissions(),
+              fs::status(box.path("extract/main/main")).permissions());
+    EXPECT_TRUE(is_file(target() + "/libanalyzer.so"));
+    EXPECT_TRUE(is_file(target() + "/liblindrel.so"));
+    EXPECT_TRUE(is_file(desktop_link()));
+    EXPECT_TRUE(is_file(menu_link()));
+    EXPECT_NE(read_file(desktop_link()).find(target() + "/main"), std::string::npos);
+    EXPECT_TRUE(is_file(target() + "/Uninstall_Qor Lumet.vbs"));
+    EXPECT_EQ(window.created_files,
+              (std::vector<std::string>{target() + "/main", desktop_link(), menu_link()}));
+    EXPECT_EQ(window.progress_var.get(), 100);
+    // Running copies were ended twice, and each end was followed by its pause.
+    EXPECT_EQ(quiet.kills(), (std::vector<std::string>{"main", "main"}));
+    const auto sleeps = quiet.sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 1500ms), 2);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 500ms), 1);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 0);
+    EXPECT_FALSE(is_file(target() + "/launched.txt")) << "not started unless asked";
+    bool registered = false;
+    for (const auto& entry : fs::recursive_directory_iterator(box.registry_root()))
+        if (entry.path().filename() == "Qor Lumet.ini") {
+            const std::string ini = read_file(entry.path());
+            registered = ini.find("DisplayName") != std::string::npos &&
+                         ini.find(target()) != std::string::npos;
+        }
+    EXPECT_TRUE(registered);
+}
+
+TEST_F(WorkerFixture, WaitsForTheAgreementWithTheBoxBlinkingThenGoesOn) {
+    InstallerWindow window(nullptr, no_elevation());
+    window.start_installation();
+    ASSERT_TRUE(process_until([&] { return window._license_blinking; }));
+    EXPECT_EQ(window.progress_var.get(), 30);
+    EXPECT_EQ(window.status_label->text(), "Waiting for license acceptance...");
+    EXPECT_FALSE(is_dir(target())) << "nothing is made before the agreement";
+    process_until([] { return false; }, 300);
+    EXPECT_FALSE(is_dir(target()));
+    window.license_checkbutton->click();
+    EXPECT_FALSE(window._license_blinking);
+    window.run();
+    process_until([&] { return !window.worker_running(); });
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, "Done");
+    EXPECT_TRUE(is_file(target() + "/main"));
+}
+
+TEST_F(WorkerFixture, AcceptedAgreementPassesWithoutBlinking) {
+    InstallerWindow window(nullptr, no_elevation());
+    bool blinked = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { blinked |= window._license_blinking; });
+    probe.start(1);
+    install(window);
+    EXPECT_FALSE(blinked);
+}
+
+TEST_F(WorkerFixture, CancelWhileWaitingCreatesNothingAndSaysNothingMore) {
+    InstallerWindow window(nullptr, no_elevation());
+    answerer.set_answer(QMessageBox::Yes);
+    window.start_installation();
+    ASSERT_TRUE(process_until([&] { return window._license_blinking; }));
+    window.on_cancel();
+    window.run();
+    ASSERT_TRUE(process_until([&] { return !window.worker_running(); }, 2000));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, "Cancel");
+    EXPECT_FALSE(fs::exists(target()));
+    EXPECT_FALSE(fs::exists(desktop_link()));
+    EXPECT_TRUE(window.created_files.empty());
+    EXPECT_EQ(quiet.kills().size(), 1u) << "only the first end of running copies happened";
+}
+
+TEST_F(WorkerFixture, UnwritableFolderShowsBothErrorsAndDeletesNothing) {
+    box.write("blocked", "a file where a folder should be");
+    InstallerWindow window(nullptr, no_elevation());
+    const std::string dir = box.path("blocked/Qor Lumet");
+    window.install_path.set(QString::fromStdString(dir));
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_TRUE(boxes[0].text.startsWith(
+        QString::fromStdString("Could not create folder:\n" + dir + "\n\n")))
+        << boxes[0].text.toStdString();
+    EXPECT_GT(boxes[0].text.size(),
+              static_cast<int>(("Could not create folder:\n" + dir + "\n\n").size()));
+    EXPECT_EQ(boxes[1].title, "Error");
+    EXPECT_EQ(boxes[1].text, "Could not create the folder.");
+    EXPECT_EQ(read_file(box.path("blocked")), "a file where a folder should be");
+    EXPECT_TRUE(window.root.isNull());
+}
+
+TEST_F(WorkerFixture, PayloadBesideTheInstallerWithoutTheProgramIsReported) {
+    set_packager_extraction_dir(std::nullopt);
+    box.write("download/main/libanalyzer.so", "lib");
+    InstallerWindow window(nullptr, no_elevation());
+    window.installer_path = box.path("download/varnel");
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text,
+              QString::fromStdString("Program file not found:\n" + box.path("download/main/main")));
+    EXPECT_FALSE(fs::exists(target() + "/libanalyzer.so")) << "nothing is copied";
+}
+
+TEST_F(WorkerFixture, PayloadBesideTheInstallerIsUsedWithoutAnExtractionFolder) {
+    set_packager_extraction_dir(std::nullopt);
+    box.write("download/main/main", kProgram, true);
+    InstallerWindow window(nullptr, no_elevation());
+    window.installer_path = box.path("download/varnel");
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    EXPECT_EQ(read_file(target() + "/main"), kProgram);
+}
+
+TEST_F(WorkerFixture, AFailedAttemptIsFollowedByAPlainCopyAWaitAndANewAttempt) {
+    // A folder stands where a library should go: the first attempt fails with an error.
+    box.write("programs/Qor Lumet/libanalyzer.so/blocker", "x");
+    quiet.on_sleep = [&](std::chrono::milliseconds d) {
+        if (d == 3000ms) fs::remove_all(target() + "/libanalyzer.so");
+    };
+    InstallerWindow window(nullptr, no_elevation());
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    const auto sleeps = quiet.sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 1) << "one retry wait";
+    EXPECT_EQ(
+        std::count(window.created_files.begin(), window.created_files.end(), target() + "/main"),
+        1);
+    EXPECT_EQ(read_file(target() + "/libanalyzer.so"), std::string(3000, 'r'));
+}
+
+TEST_F(WorkerFixture, AttemptsThatKeepFailingEndWithTheFolderMessage) {
+    box.write("programs/Qor Lumet/libanalyzer.so/blocker", "x");
+    InstallerWindow window(nullptr, no_elevation());
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
+    const auto sleeps = quiet.sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 5);
+    EXPECT_TRUE(window.created_files.empty());
+    // The plain copies brought the program over, yet only an attempt's own test counts; and
+    // the failure deletes only what was recorded.
+    EXPECT_EQ(read_file(target() + "/main"), kProgram);
+    EXPECT_TRUE(is_dir(target()));
+}
+
+TEST_F(WorkerFixture, AnEmptyProgramIsRetriedAtOnceAndThenReported) {
+    box.write("extract/main/main", "");
+    InstallerWindow window(nullptr, no_elevation());
+    QElapsedTimer timer;
+    timer.start();
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
+    const auto sleeps = quiet.sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 0) << "no wait between attempts";
+}
+
+TEST_F(WorkerFixture, OneFilePayloadReportsTheFileMessage) {
+    Config cfg = no_elevation();
+    cfg.one_file = true;
+    fs::remove_all(box.path("extract"));
+    box.write("extract/main", "");  // the one-file payload, empty
+    InstallerWindow window(nullptr, cfg);
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not copy the program file.");
+}
+
+TEST_F(WorkerFixture, OneFilePayloadIsCopiedOntoTheProgramFile) {
+    Config cfg = no_elevation();
+    cfg.one_file = true;
+    fs::remove_all(box.path("extract"));
+    box.write("extract/main", kProgram, true);
+    InstallerWindow window(nullptr, cfg);
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    EXPECT_EQ(read_file(target() + "/main"), kProgram);
+    EXPECT_EQ(window.progress_var.get(), 100);
+}
+
+TEST_F(WorkerFixture, ShortcutsThatCannotBeWrittenAreNamedInTheSummary) {
+    struct Case {
+        bool block_desktop, block_menu;
+        QString tail;
+    } cases[] = {
+        {true, false, "\n\nNot created: desktop"},
+        {true, true, "\n\nNot created: desktop, Start menu"},
+        {false, true, "\n\nNot created: Start menu"},
+    };
+    for (const Case& c : cases) {
+        testing::Sandbox inner;  // a fresh sandbox per case
+        set_packager_extraction_dir(box.path("extract"));
+        if (c.block_desktop) inner.write("home/Desktop/Qor Lumet.desktop/keep", "x");
+        if (c.block_menu)
+            inner.write("programdata/applications/Qor Lumet/Qor Lumet.desktop/keep", "x");
+        const std::size_t seen = answerer.boxes().size();
+        InstallerWindow window(nullptr, no_elevation());
+        window.license_checkbutton->click();
+        window.start_installation();
+        window.run();
+        process_until([&] { return !window.worker_running(); });
+        ASSERT_EQ(answerer.boxes().size(), seen + 1);
+        const QString expected =
+            QString::fromStdString("Qor Lumet v1.0.0 has been installed.\n\nFolder: " +
+                                   inner.path("programs/Qor Lumet")) +
+            c.tail;
+        EXPECT_EQ(answerer.boxes().back().text, expected);
+    }
+}
+
+TEST_F(WorkerFixture, NoDesktopFolderMeansNoLinkAndNoWord) {
+    fs::remove_all(box.desktop());
+    InstallerWindow window(nullptr, no_elevation());
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].text.contains("Not created"));
+    EXPECT_EQ(window.created_files, (std::vector<std::string>{target() + "/main", menu_link()}));
+}
+
+TEST_F(WorkerFixture, StartMenuFolderFailureUndoesTheRecordedFilesLastFirst) {
+    box.write("menu-blocker", "a file where the Start-menu base should be");
+    ::setenv("PROGRAMDATA", box.path("menu-blocker").c_str(), 1);
+    InstallerWindow window(nullptr, no_elevation());
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_FALSE(boxes[0].text.isEmpty());
+    EXPECT_EQ(window.created_files, (std::vector<std::string>{target() + "/main", desktop_link()}));
+    EXPECT_FALSE(fs::exists(target() + "/main"));
+    EXPECT_FALSE(fs::exists(desktop_link()));
+    EXPECT_TRUE(is_dir(target())) << "folders stay";
+    EXPECT_TRUE(is_file(target() + "/libanalyzer.so")) << "unrecorded files stay";
+}
+
+TEST_F(WorkerFixture, LaunchAfterInstallStartsTheProgramInItsFolder) {
+    InstallerWindow window(nullptr, no_elevation());
+    window.launch_after_install.set(true);
+    install(window);
+    EXPECT_TRUE(process_until([&] { return is_file(target() + "/launched.txt"); }, 5000));
+    EXPECT_EQ(read_file(target() + "/launched.txt"), "started\n");
+}
+
+TEST_F(WorkerFixture, LaunchThatCannotStartShowsNothing) {
+    box.write("extract/main/main", "not a program", false);
+    InstallerWindow window(nullptr, no_elevation());
+    window.launch_after_install.set(true);
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    EXPECT_TRUE(window.root.isNull());
+}
+
+TEST_F(WorkerFixture, FolderTextIsTrimmedAndABlankTextMeansTheDefault) {
+    {
+        InstallerWindow window(nullptr, no_elevation());
+        const std::string dir = box.path("elsewhere");
+        window.install_path.set(QString::fromStdString("  " + dir + "  "));
+        const auto boxes = install(window);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().text.endsWith(QString::fromStdString("Folder: " + dir)));
+        EXPECT_TRUE(is_file(dir + "/main"));
+        EXPECT_EQ(window.install_path.get(), QString::fromStdString("  " + dir + "  "));
+    }
+    {
+        InstallerWindow window(nullptr, no_elevation());
+        window.install_path.set("   ");
+        window.license_checkbutton->click();
+        window.start_installation();
+        // Changes after Install reach the window only.
+        window.install_path.set(QString::fromStdString(box.path("too-late")));
+        window.create_desktop_shortcut.set(false);
+        window.run();
+        process_until([&] { return !window.worker_running(); });
+        EXPECT_TRUE(is_file(target() + "/main"));
+        EXPECT_FALSE(fs::exists(box.path("too-late")));
+        EXPECT_TRUE(is_file(desktop_link()));
+    }
+}
+
+}  // namespace
+}  // namespace varnel
