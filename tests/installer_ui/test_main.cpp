@@ -1,10 +1,13 @@
 // GoogleTest entry for the installer window's tests: one QApplication for the whole run.
+// Listing the tests (CTest's discovery) needs no display, so it makes none.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<QApplication> app;
+    if (!::testing::GTEST_FLAG(list_tests)) app = std::make_unique<QApplication>(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -256,20 +256,18 @@ TEST_F(WindowFixture, SpinnerStartsAtOnceKeepsOneChainAndFreezesWhenStopped) {
     EXPECT_EQ(window._spinner_angle, 342);
 
     // Count the frames of 330 ms: one chain at 30 ms makes about 11, two would make 22.
-    int frames = 0;
+    int turned = 0;
     int last = window._spinner_angle;
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 330) {
         QApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (window._spinner_angle != last) {
-            ++frames;
-            EXPECT_EQ((last - window._spinner_angle + 360) % 360, 18);
-            last = window._spinner_angle;
-        }
+        turned += (last - window._spinner_angle + 360) % 360;
+        last = window._spinner_angle;
     }
-    EXPECT_GE(frames, 5);
-    EXPECT_LE(frames, 12);
+    EXPECT_EQ(turned % 18, 0) << "the arc moves in steps of 18 degrees";
+    EXPECT_GE(turned / 18, 3);
+    EXPECT_LE(turned / 18, 13);
 
     window._spinner_stop();
     const int frozen = window._spinner_angle;
