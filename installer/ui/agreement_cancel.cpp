@@ -79,7 +79,7 @@ void InstallerWindow::on_cancel() {
     if (install_started) {
         const auto answer = QMessageBox::question(
             root, QStringLiteral("Cancel"), QStringLiteral("Installation is in progress. Abort?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) return;
         cancelled = true;
         _spinner_stop();

@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# End-to-end runs of the packaged installer program under Xvfb, driven with xdotool.
+#   varnel_e2e.sh VARNEL SCENARIO
+# Every run installs below a temporary folder: HOME, the XDG folders, TMPDIR, the registry
+# root and the Windows-style folder variables all point there. The installer runs in its own
+# PID namespace, so that its ending of running "main" processes sees only its own processes.
+# With VARNEL_SCREENS set to a folder, screenshots are saved there.
+set -euo pipefail
+varnel=$1
+scenario=$2
+
+if [ -z "${VARNEL_E2E_INNER:-}" ]; then
+  export VARNEL_E2E_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+sb=$(mktemp -d)
+installer_pid=""
+cleanup() {
+  if [ -n "$installer_pid" ] && kill -0 "$installer_pid" 2>/dev/null; then
+    kill "$installer_pid" 2>/dev/null || true
+  fi
+  rm -rf "$sb"
+}
+trap cleanup EXIT
+
+mkdir -p "$sb"/{home/Desktop,data,config,tmp,programs,programdata,registry,run}
+chmod 700 "$sb/run"
+export HOME="$sb/home" USERPROFILE="$sb/home" XDG_DATA_HOME="$sb/data" XDG_CONFIG_HOME="$sb/config"
+export TMPDIR="$sb/tmp" TEMP="$sb/tmp" QOR_REGISTRY_ROOT="$sb/registry"
+export PROGRAMFILES="$sb/programs" PROGRAMDATA="$sb/programdata" APPDATA="$sb/data" LOCALAPPDATA="$sb/data"
+export XDG_RUNTIME_DIR="$sb/run"
+unset PUBLIC QT_QPA_PLATFORM
+target="$PROGRAMFILES/Qor Lumet"
+desktop_entry="$HOME/Desktop/Qor Lumet.desktop"
+menu_entry="$PROGRAMDATA/applications/Qor Lumet/Qor Lumet.desktop"
+
+fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
+check() { local what=$1; shift; "$@" || fail "$what"; }
+
+# Widget positions inside the 650x600 window (they follow from the fixed layout).
+ACCEPT=(33 452)
+INSTALL=(465 576)
+CANCEL=(589 576)
+
+shot() {
+  [ -n "${VARNEL_SCREENS:-}" ] || return 0
+  mkdir -p "$VARNEL_SCREENS"
+  /usr/bin/import -window root "$VARNEL_SCREENS/$1.png"
+}
+
+# Prints the id of the first window whose name matches, waiting up to $2 seconds.
+wait_window() {
+  local pattern=$1 limit=${2:-20} id
+  for _ in $(seq $((limit * 20))); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+wait_gone() {
+  local id=$1
+  for _ in $(seq 200); do
+    xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
+    xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+click() {  # window x y
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.15
+}
+
+press_return_in() {  # window
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.1
+  xdotool key --clearmodifiers Return
+}
+
+start_installer() {
+  unshare --pid --fork --mount-proc --kill-child "$varnel" &
+  installer_pid=$!
+  sleep 0.3
+  shot splash
+  window=$(wait_window '^Installing Qor Lumet v1.0.0$' 20) || fail "the installer window did not appear"
+  sleep 0.5
+}
+
+finish_installer() {  # expected exit code
+  local rc=0
+  for _ in $(seq 200); do kill -0 "$installer_pid" 2>/dev/null || break; sleep 0.05; done
+  wait "$installer_pid" || rc=$?
+  installer_pid=""
+  [ "$rc" = "$1" ] || fail "installer ended with $rc, expected $1"
+  [ -z "$(ls -A "$TMPDIR" | grep '^varnel-' || true)" ] || fail "the extraction folder stayed behind"
+}
+
+check_installed() {
+  check "program installed" test -x "$target/main"
+  check "both language builds installed" test -f "$target/libanalyzer.so" -a -f "$target/liblindrel.so"
+  check "desktop entry" grep -q "Exec=.*$target/main" "$desktop_entry"
+  check "menu entry" test -f "$menu_entry"
+  check "uninstall script" test -f "$target/Uninstall_Qor Lumet.vbs"
+  [ "$(head -c2 "$target/Uninstall_Qor Lumet.vbs" | od -An -tx1 | tr -d ' ')" = "fffe" ] ||
+    fail "uninstall script is not UTF-16 with its mark"
+  local ini
+  ini=$(find "$QOR_REGISTRY_ROOT" -name 'Qor Lumet.ini' | head -1)
+  check "registry entry" test -n "$ini"
+  check "registry DisplayName" grep -q 'DisplayName.*Qor Lumet' "$ini"
+  check "registry InstallLocation" grep -qF "$target" "$ini"
+  # The installed program starts and keeps running until it is ended.
+  local rc=0
+  timeout 3 "$target/main" >/dev/null 2>&1 || rc=$?
+  [ "$rc" = 124 ] || fail "the installed program did not keep running (exit $rc)"
+}
+
+case "$scenario" in
+  install)
+    start_installer
+    shot installer-start
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    done_box=$(wait_window '^Done$' 60) || fail "no Done box"
+    sleep 0.3
+    shot installer-done
+    press_return_in "$done_box"
+    finish_installer 0
+    check_installed
+    ;;
+  blink)
+    start_installer
+    click "$window" "${INSTALL[@]}"
+    sleep 2.2  # past the first end of running copies: now waiting for the agreement
+    shot blink
+    # Sample the accept box for about two seconds: it must show red some of the time and
+    # its own colour the rest.
+    red=0 plain=0
+    for i in $(seq 12); do
+      /usr/bin/import -window "$window" -crop 400x30+20+437 "$sb/accept.png"
+      if /usr/bin/convert "$sb/accept.png" -format %c histogram:info:- | grep -qi 'F44336'; then
+        red=$((red + 1))
+      else
+        plain=$((plain + 1))
+      fi
+      sleep 0.1
+    done
+    [ "$red" -ge 1 ] && [ "$plain" -ge 1 ] || fail "the accept box did not blink ($red red, $plain plain)"
+    [ ! -e "$target" ] || fail "the folder was made before the agreement"
+    click "$window" "${ACCEPT[@]}"
+    done_box=$(wait_window '^Done$' 60) || fail "ticking the box did not let the installation go on"
+    press_return_in "$done_box"
+    finish_installer 0
+    check_installed
+    ;;
+  cancel)
+    start_installer
+    click "$window" "${INSTALL[@]}"
+    sleep 2.2
+    click "$window" "${CANCEL[@]}"
+    question=$(wait_window '^Cancel$' 10) || fail "no question before aborting"
+    press_return_in "$question"
+    finish_installer 0
+    [ ! -e "$target" ] || fail "the folder was made"
+    [ ! -e "$desktop_entry" ] || fail "a desktop entry was made"
+    [ -z "$(find "$QOR_REGISTRY_ROOT" -type f)" ] || fail "a registry entry was made"
+    ;;
+  unwritable)
+    echo "not a folder" > "$sb/blocked"
+    export PROGRAMFILES="$sb/blocked"
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    first=$(wait_window '^Error$' 30) || fail "no error box from the folder operation"
+    sleep 0.3
+    shot unwritable-first-error
+    press_return_in "$first"
+    wait_gone "$first" || fail "the first error box stayed"
+    second=$(wait_window '^Error$' 10) || fail "no second error box"
+    press_return_in "$second"
+    finish_installer 0
+    [ "$(cat "$sb/blocked")" = "not a folder" ] || fail "the blocking file changed"
+    ;;
+  shortcut)
+    mkdir -p "$desktop_entry/keep"
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    done_box=$(wait_window '^Done$' 60) || fail "no Done box"
+    sleep 0.3
+    shot shortcut-not-created
+    press_return_in "$done_box"
+    finish_installer 0
+    check "program installed" test -x "$target/main"
+    check "menu entry" test -f "$menu_entry"
+    check "desktop path left alone" test -d "$desktop_entry/keep"
+    ;;
+  retry)
+    # A folder stands where a library should go: the first copy attempt fails. Once the
+    # plain copy has brought the program over, the obstacle goes away during the wait.
+    mkdir -p "$target/libanalyzer.so/keep"
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    started=$(date +%s.%N)
+    click "$window" "${INSTALL[@]}"
+    for _ in $(seq 400); do [ -f "$target/main" ] && break; sleep 0.025; done
+    [ -f "$target/main" ] || fail "the program never arrived"
+    sleep 1
+    rm -rf "$target/libanalyzer.so"
+    done_box=$(wait_window '^Done$' 60) || fail "no Done box after the retry"
+    ended=$(date +%s.%N)
+    press_return_in "$done_box"
+    finish_installer 0
+    # Two ends of running copies (1.5 s each), the 0.5 s pause and the 3 s retry wait.
+    awk -v a="$started" -v b="$ended" 'BEGIN { exit !(b - a >= 6.4) }' ||
+      fail "no retry wait (took $(awk -v a="$started" -v b="$ended" 'BEGIN{print b-a}') s)"
+    check_installed
+    ;;
+  *)
+    fail "unknown scenario"
+    ;;
+esac
+echo "ok [$scenario]"
