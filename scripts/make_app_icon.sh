@@ -56,8 +56,7 @@ out=$root/window/icon_data.cpp
     echo '#include "window/icon_data.h"'
     echo
     echo 'extern const char APP_ICON_B64[] ='
-    echo "$b64" | fold -w 88 | sed 's/.*/    "&"/'
-    echo '    ;'
+    echo "$b64" | fold -w 88 | sed 's/.*/    "&"/; $s/$/;/'
 } >"$out"
 echo "wrote $out: $(stat -c %s "$ico") bytes of icon, ${#b64} Base64 characters"
 # ICON_COPY=path keeps a copy of the .ico for looking at it.
