@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,25 @@ long peak_rss_kb(pid_t pid) {
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     }
     return -1;
+}
+
+// CPU time (user + system) the process has used so far, in ms (clock-tick resolution).
+double cpu_ms(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end_of_name = content.rfind(')');
+    if (end_of_name == std::string::npos) return -1;
+    std::istringstream fields(content.substr(end_of_name + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {  // field 3 is the state
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) {
+            stime = std::atol(field.c_str());
+            break;
+        }
+    }
+    return 1000.0 * double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 // Waits for the next top-level window to be mapped; its id, or none after `timeout_ms`.
@@ -87,6 +108,7 @@ double median(std::vector<double> values) {
 
 struct Figures {
     std::vector<double> startup_ms;
+    std::vector<double> startup_cpu_ms;
     std::vector<double> peak_rss_kb;
     std::vector<double> switch_ms;
 };
@@ -102,6 +124,7 @@ bool run_once(Display* display, const std::string& program, int switches, Figure
         return false;
     }
     figures.startup_ms.push_back(ms_since(start));
+    figures.startup_cpu_ms.push_back(cpu_ms(pid));
     usleep(500 * 1000);
     figures.peak_rss_kb.push_back(double(peak_rss_kb(pid)));
 
@@ -155,13 +178,16 @@ int main(int argc, char** argv) {
     const double switch_ms = median(analyzer.switch_ms);
     std::printf("runs: %d (each program), switches measured: %zu\n", runs,
                 analyzer.switch_ms.size());
-    std::printf("%-28s %12s %12s %8s %8s\n", "figure (median)", "main", "bare Qt", "ratio",
+    std::printf("%-30s %12s %12s %8s %8s\n", "figure (median)", "main", "bare Qt", "ratio",
                 "target");
-    std::printf("%-28s %12.1f %12.1f %8.2f %8s\n", "start to first results, ms", main_start,
+    std::printf("%-30s %12.1f %12.1f %8.2f %8s\n", "start to first results, ms", main_start,
                 bare_start, main_start / bare_start, "<= 1.5");
-    std::printf("%-28s %12.0f %12.0f %8.2f %8s\n", "peak RSS, kB", main_rss, bare_rss,
+    std::printf("%-30s %12.1f %12.1f %8.2f %8s\n", "CPU time to first results, ms",
+                median(analyzer.startup_cpu_ms), median(bare.startup_cpu_ms),
+                median(analyzer.startup_cpu_ms) / median(bare.startup_cpu_ms), "-");
+    std::printf("%-30s %12.0f %12.0f %8.2f %8s\n", "peak RSS, kB", main_rss, bare_rss,
                 main_rss / bare_rss, "<= 1.3");
-    std::printf("%-28s %12.1f %12s %8s %8s\n", "language switch, ms", switch_ms, "-", "-",
+    std::printf("%-30s %12.1f %12s %8s %8s\n", "language switch, ms", switch_ms, "-", "-",
                 "<= 100");
     if (!analyzer.switch_ms.empty()) {
         std::printf("language switch, ms: min %.1f, max %.1f\n",
