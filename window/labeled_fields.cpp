@@ -97,12 +97,14 @@ DarkCombo::DarkCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     const QFont font = ui_font("Segoe UI", 10);
     setFont(font);
-    // A plain list view takes the style sheet's colours for its rows.
+    // The theme that the window applied to its top-level widget before building the form;
+    // set before the list view, which reads the style when it is attached.
+    setStyleSheet(parent->window()->property(kDarkComboStyle).toString());
+    // A plain list view takes the style sheet's colours for its rows; a long list scrolls.
     auto* list = new QListView(this);
     list->setFont(font);
     setView(list);
-    // The theme that the window applied to its top-level widget before building the form.
-    setStyleSheet(parent->window()->property(kDarkComboStyle).toString());
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void DarkCombo::paintEvent(QPaintEvent* event) {

@@ -16,8 +16,10 @@ WheelSlot::WheelSlot(QObject* owner) : QObject(owner) { qApp->installEventFilter
 WheelSlot::~WheelSlot() { qApp->removeEventFilter(this); }
 
 bool WheelSlot::eventFilter(QObject* watched, QEvent* event) {
-    // Only at widgets: the same event passes the native window first.
-    if (event->type() == QEvent::Wheel && bound_ && watched->isWidgetType()) {
+    // Only at widgets: the same event passes the native window first. An open pop-up (a
+    // drop-down list) keeps its own wheel.
+    if (event->type() == QEvent::Wheel && bound_ && watched->isWidgetType() &&
+        !QApplication::activePopupWidget()) {
         bound_->on_wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;
     }

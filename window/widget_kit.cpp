@@ -88,7 +88,10 @@ void wrap_label_at(QLabel* label, int wrap_px) {
     const QMargins margins = label->contentsMargins();
     label->setWordWrap(true);
     // One spare pixel keeps rounding in the label's own layout from breaking a line early.
-    label->setFixedWidth(std::min(text_width + 1, wrap_px) + margins.left() + margins.right());
+    const int width = std::min(text_width + 1, wrap_px) + margins.left() + margins.right();
+    // The height is fixed too: a layout that aligns the label asks for its size hint, which
+    // a wrapping label computes for a width of its own choosing.
+    label->setFixedSize(width, label->heightForWidth(width));
 }
 
 RingFrame::RingFrame(QWidget* parent, std::string_view background, std::string_view ring)

@@ -1,6 +1,7 @@
 // The main window at work: recalculation on every write, bad input, moderation warnings,
 // language labels, the About label, the panels' wheel and layout.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -151,6 +152,8 @@ TEST_P(WindowTest, BannedSourceShowsARedWarningBox) {
         EXPECT_EQ(foreground_of(line), "#ffffff");
         EXPECT_EQ(background_of(line), hex(C.red));
         EXPECT_LE(line->width(), 380 + 20);
+        // A wrapped line gets the height of all its lines.
+        EXPECT_GE(line->height(), line->heightForWidth(line->width()));
     }
     EXPECT_TRUE(lines[0]->text().startsWith(russian() ? "🚫 ЗАПРЕЩЕНО: Facebook Ads"
                                                       : "🚫 BANNED: Facebook Ads"));
@@ -367,6 +370,15 @@ TEST_P(WindowTest, WheelOverAListScrollsThePanelNotTheList) {
     settle();
     EXPECT_GE(w.window->evaluations(), runs);
     EXPECT_EQ(w.window->v_source->get(), "Facebook Ads");
+
+    // An open list keeps its own wheel.
+    QComboBox* vertical = w.combos()[1];
+    vertical->showPopup();
+    QApplication::processEvents();
+    const int panel_before = left->canvas->verticalScrollBar()->value();
+    send_wheel(vertical->view()->viewport(), -120);
+    EXPECT_EQ(left->canvas->verticalScrollBar()->value(), panel_before);
+    vertical->hidePopup();
 }
 
 TEST(WheelStep, IsMinusTheDeltaFloorDividedBy120) {

@@ -1,11 +1,16 @@
 // Screenshot driver (not a test): loads a language build by path, builds the main window on a
 // root widget, optionally picks a traffic source, and saves the window as a PNG image.
-//   window_shot LIBRARY OUTPUT.png [SOURCE_INDEX] [SCROLL_NOTCHES]
+//   window_shot LIBRARY OUTPUT.png [SOURCE_INDEX [tip|list]]
+// "tip" opens the first hint tip, "list" opens the vertical list and focuses the source list;
+// the whole screen is saved then, so that the tip and the list's pop-up are on it.
 
 #include <dlfcn.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -36,8 +41,26 @@ int main(int argc, char** argv) {
         source->setCurrentIndex(index);
         emit source->activated(index);
     }
-    QTimer::singleShot(400, &app, [&] {
-        root->grab().save(QString::fromLocal8Bit(argv[2]));
+    const QString extra = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    QTimer::singleShot(300, &app, [&] {
+        if (extra == "tip") {
+            auto* marker = root->findChild<QLabel*>(QStringLiteral("tip_lbl"));
+            const QPoint at = marker->mapToGlobal(QPoint(4, 4));
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(at));
+            QApplication::sendEvent(marker, &enter);
+        } else if (extra == "list") {
+            const auto combos = root->findChildren<QComboBox*>(QStringLiteral("cb"));
+            combos.value(2)->setFocus();
+            combos.value(1)->showPopup();
+        }
+    });
+    QTimer::singleShot(600, &app, [&] {
+        const QString out = QString::fromLocal8Bit(argv[2]);
+        if (extra.isEmpty()) {
+            root->grab().save(out);
+        } else {
+            root->screen()->grabWindow(0).save(out);
+        }
         app.quit();
     });
     const int rc = app.exec();
