@@ -1,6 +1,7 @@
 // How one evaluation is shown, fed with hand-made results.
 
 #include <QLayout>
+#include <QPointer>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -177,7 +178,7 @@ TEST_P(ResultsDisplayTest, RepeatedCallsRebuildWithoutAccumulating) {
     a()._update_results(banned);
     const qsizetype warn = count(a().warn_frame), breakdown = count(a().risk_detail_frame),
                     factors = count(a().factors_frame), details = count(a().details_frame);
-    QWidget* old_row = a().details_frame->findChildren<QWidget*>().value(0);
+    QPointer<QWidget> old_row = a().details_frame->findChildren<QWidget*>().value(0);
     for (int i = 0; i < 5; ++i) a()._update_results(banned);
     EXPECT_EQ(count(a().warn_frame), warn);
     EXPECT_EQ(count(a().risk_detail_frame), breakdown);
@@ -187,7 +188,7 @@ TEST_P(ResultsDisplayTest, RepeatedCallsRebuildWithoutAccumulating) {
     EXPECT_EQ(a().risk_detail_frame->layout()->count(), 1);
     EXPECT_EQ(a().details_frame->layout()->count(), 8);
     // Built anew: the old row is gone.
-    EXPECT_FALSE(a().details_frame->findChildren<QWidget*>().contains(old_row));
+    EXPECT_TRUE(old_row.isNull());
 
     a()._update_results(base);  // no warnings: the box goes
     EXPECT_TRUE(a().warn_frame->findChildren<QWidget*>().isEmpty());

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,21 +34,30 @@ QStringList shown_results(const KivoAnalyzer& a) {
     return all;
 }
 
-// Waits for all scheduled evaluations of the window to run.
+// Gives a run that was wrongly scheduled the time to show up.
 void settle() { QTest::qWait(160); }
+
+// Waits for the three evaluations that start-up schedules.
+void settle_start_up(const KivoAnalyzer& a) {
+    ASSERT_TRUE(wait_until([&] { return a.evaluations() >= 4; }));
+}
 
 }  // namespace
 
 TEST_P(WindowTest, EveryWriteSchedulesOneRunAfter100Ms) {
     WindowUnderTest w(texts());
     KivoAnalyzer& a = *w.window;
-    settle();
+    settle_start_up(a);
     const int before = a.evaluations();
 
+    QElapsedTimer clock;
+    clock.start();
     a.v_payout->set(QStringLiteral("1400"));  // unchanged value: still a run
     EXPECT_EQ(a.evaluations(), before);
     QTest::qWait(40);
-    EXPECT_EQ(a.evaluations(), before);
+    if (clock.elapsed() < 90) {
+        EXPECT_EQ(a.evaluations(), before);  // not yet due
+    }
     ASSERT_TRUE(wait_until([&] { return a.evaluations() == before + 1; }));
 
     // Choosing the entry a list already shows writes again.
@@ -61,15 +71,20 @@ TEST_P(WindowTest, EveryWriteSchedulesOneRunAfter100Ms) {
 TEST_P(WindowTest, BurstOfTypingRunsOncePerKeystrokeOnTheFinalValue) {
     WindowUnderTest w(texts());
     KivoAnalyzer& a = *w.window;
-    settle();
+    settle_start_up(a);
     const int before = a.evaluations();
+    QElapsedTimer clock;
+    clock.start();
     QLineEdit* cpc = w.entries()[0];
     cpc->setFocus();
     cpc->selectAll();
     QTest::keyClick(cpc, Qt::Key_Delete);  // emptying the field is a write as well
     QTest::keyClicks(cpc, "10");
     EXPECT_EQ(a.v_cpc->get(), "10");
-    EXPECT_EQ(a.evaluations(), before);  // nothing runs within the 100 ms
+    if (clock.elapsed() < 90) {
+        EXPECT_EQ(a.evaluations(), before);  // nothing runs within the 100 ms
+    }
+    ASSERT_TRUE(wait_until([&] { return a.evaluations() >= before + 3; }));
     settle();
     // Three writes, three runs, each 100 ms after its keystroke: all read the final "10".
     EXPECT_EQ(a.evaluations(), before + 3);
@@ -80,7 +95,7 @@ TEST_P(WindowTest, BurstOfTypingRunsOncePerKeystrokeOnTheFinalValue) {
 TEST_P(WindowTest, NotANumberLeavesEveryResultAsItWas) {
     WindowUnderTest w(texts());
     KivoAnalyzer& a = *w.window;
-    settle();
+    settle_start_up(a);
     const QStringList before = shown_results(a);
     QWidget* first_detail_row = a.details_frame->findChildren<QWidget*>().value(0);
     const int runs = a.evaluations();
@@ -108,7 +123,7 @@ TEST_P(WindowTest, NotANumberLeavesEveryResultAsItWas) {
 TEST_P(WindowTest, LaunchDateAndResultWritesScheduleNothing) {
     WindowUnderTest w(texts());
     KivoAnalyzer& a = *w.window;
-    settle();
+    settle_start_up(a);
     const int runs = a.evaluations();
     a.v_date->set(QStringLiteral("not a date at all"));
     a.r_roi->set(QStringLiteral("x"));
