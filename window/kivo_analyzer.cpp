@@ -35,6 +35,10 @@ KivoAnalyzer::KivoAnalyzer(QWidget* root_widget, const TextSet& texts, SwitchLan
     _init_vars();
     _build_ui();
     _calculate();
+    // Last among the root's children, so that the variables outlive every widget bound to
+    // them when the root destroys its children in order.
+    setParent(nullptr);
+    setParent(root);
     root->show();
 }
 

@@ -90,9 +90,9 @@ ScrollPanel::ScrollPanel(QWidget* parent, WheelSlot* wheel)
 bool ScrollPanel::eventFilter(QObject* watched, QEvent* event) {
     // Moving between the visible area and the widgets inside it is no enter or leave here.
     if (watched == canvas->viewport()) {
-        if (event->type() == QEvent::Enter) {
+        if (event->type() == QEvent::Enter && wheel_) {
             wheel_->bind(this);
-        } else if (event->type() == QEvent::Leave) {
+        } else if (event->type() == QEvent::Leave && wheel_) {
             wheel_->unbind();
         }
     }

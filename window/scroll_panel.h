@@ -56,7 +56,7 @@ class ScrollPanel : public RingFrame {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    WheelSlot* wheel_;
+    QPointer<WheelSlot> wheel_;
 };
 
 // Puts a new scrolling panel into grid column `column` of `body`, `left_gap` and `right_gap`

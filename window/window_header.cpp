@@ -70,8 +70,8 @@ void KivoAnalyzer::_build_ui() {
     langs->setSpacing(0);
     row->addLayout(top_anchored(lang_frame));
 
-    auto lang_colour = [this](const char* code) {
-        return current_lang == QLatin1String(code) ? C.accent : C.text_dim;
+    auto lang_colour = [lang = current_lang](const char* code) {
+        return lang == QLatin1String(code) ? C.accent : C.text_dim;
     };
     auto* ru_btn = make_click_label(lang_frame, QStringLiteral("🇷🇺 Русский"), lang_colour("ru"));
     ru_btn->setObjectName(QStringLiteral("ru_btn"));

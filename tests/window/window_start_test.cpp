@@ -27,6 +27,8 @@ TEST_P(WindowTest, RootIsSetUpAsTheProductWindow) {
     EXPECT_EQ(background_of(w.root.get()), hex(C.bg));
     EXPECT_TRUE(w.root->isVisible());
     EXPECT_EQ(w.window->parent(), w.root.get());
+    // Destroyed after every widget of the root, so no widget outlives its variable.
+    EXPECT_EQ(w.root->children().last(), w.window);
     EXPECT_EQ(w.window->current_lang, QString::fromUtf8(texts().lang));
 }
 
