@@ -75,7 +75,9 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
                 exe_src = join_path(sys, copy_src, cfg.exe_filename);
             }
         }
-        if (!sys.exists(exe_src)) {
+        // A folder of that name is no program (with a folder payload named like the program,
+        // as on POSIX, the lookup's last answer is the payload folder itself).
+        if (!sys.is_regular_file(exe_src)) {
             fatal(QStringLiteral("Error"),
                   QStringLiteral("Program file not found:\n") + qstr(exe_src));
             return;

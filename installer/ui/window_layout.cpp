@@ -3,6 +3,7 @@
 // text; and, right-aligned, Install then Cancel.
 #include <QCheckBox>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -167,7 +168,13 @@ void InstallerWindow::_create_widgets() {
     btn_layout->setSpacing(8);
     btn_layout->addStretch(1);
     install_btn = new QPushButton(QStringLiteral("\U0001F680  Install"), btn_frame);
-    install_btn->setFont(font("Segoe UI", 10, true));
+    QFont install_font = font("Segoe UI", 10, true);
+    // The rocket and the hourglass come from a colour emoji font where the text font has none.
+    // (The text font is named as the system resolved it, so that a list of families does not
+    // lose the substitution of a missing "Segoe UI".)
+    install_font.setFamilies({QFontInfo(install_font).family(), QStringLiteral("Segoe UI Emoji"),
+                              QStringLiteral("Noto Color Emoji")});
+    install_btn->setFont(install_font);
     install_btn->setStyleSheet(
         QStringLiteral("QPushButton { background: #2196F3; color: white; padding: 4px; }"));
     set_char_width(install_btn, 14);

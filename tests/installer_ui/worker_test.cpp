@@ -192,6 +192,21 @@ TEST_F(WorkerFixture, PayloadBesideTheInstallerWithoutTheProgramIsReported) {
     EXPECT_FALSE(fs::exists(target() + "/libanalyzer.so")) << "nothing is copied";
 }
 
+TEST_F(WorkerFixture, ExtractedPayloadWithoutTheProgramIsReportedBeforeCopying) {
+    fs::remove(box.path("extract/main/main"));
+    InstallerWindow window(nullptr, no_elevation());
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    // The lookup finds no program in any folder and answers with the extraction folder's own
+    // "main", which here is the payload folder: a folder is not the program.
+    EXPECT_EQ(boxes[0].text,
+              QString::fromStdString("Program file not found:\n" + box.path("extract/main")));
+    EXPECT_FALSE(fs::exists(target() + "/libanalyzer.so")) << "nothing is copied";
+    const auto sleeps = quiet.sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 0);
+}
+
 TEST_F(WorkerFixture, PayloadBesideTheInstallerIsUsedWithoutAnExtractionFolder) {
     set_packager_extraction_dir(std::nullopt);
     box.write("download/main/main", kProgram, true);
