@@ -11,4 +11,5 @@ export XDG_RUNTIME_DIR=$runtime TMPDIR=$temp
 unset QT_QPA_PLATFORM
 exec xvfb-run -a -s "-screen 0 1600x1000x24" \
     "$build/bench/launcher/launcher_startup_bench" "$build/main/main" \
-    "$build/bench/launcher/launcher_bare_window" "$runs"
+    "$build/bench/launcher/launcher_bare_window" "$build/bench/launcher/launcher_text_window" \
+    "$runs"

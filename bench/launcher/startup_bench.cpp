@@ -4,10 +4,13 @@
 //   start-up: from starting the process to the map of its first window (the main window is
 //             shown only once its first results are in place);
 //   peak RSS: VmHWM of the process half a second after its window appeared;
-//   switch:   from the click on the "English"/"Русский" label (sent with xdotool) to the map of
-//             the new main window.
+//   switch:   from a click on the "English"/"Русский" label (sent to the window as X events) to
+//             the map of the new main window.
 //
-// Usage: launcher_startup_bench MAIN BARE [runs]
+// A bare window draws no text; a second baseline with one label shows how much of the start is
+// the font system's first use, which any window with text pays.
+//
+// Usage: launcher_startup_bench MAIN BARE TEXT [runs]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -99,6 +102,29 @@ void drain(Display* display) {
     }
 }
 
+// A left click at (x, y) inside `window`, sent straight to it: press, then release.
+void send_click(Display* display, Window window, int x, int y) {
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.subwindow = None;
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.x_root = x;  // no window manager: the window sits at the screen's origin
+        event.xbutton.y_root = y;
+        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.same_screen = True;
+        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                   &event);
+    }
+    XFlush(display);
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -129,12 +155,10 @@ bool run_once(Display* display, const std::string& program, int switches, Figure
     figures.peak_rss_kb.push_back(double(peak_rss_kb(pid)));
 
     for (int i = 0; i < switches; ++i) {
-        const char* x = i % 2 == 0 ? "1107" : "1020";  // "🇬🇧 English", then "🇷🇺 Русский"
-        const std::string command =
-            "xdotool mousemove --window " + std::to_string(*window) + " " + x + " 28 click 1";
+        const int x = i % 2 == 0 ? 1107 : 1020;  // "🇬🇧 English", then "🇷🇺 Русский"
         drain(display);
         const auto click = Clock::now();
-        if (std::system(command.c_str()) != 0) break;
+        send_click(display, *window, x, 28);
         window = wait_for_map(display, 10000);
         if (!window) break;
         figures.switch_ms.push_back(ms_since(click));
@@ -147,13 +171,14 @@ bool run_once(Display* display, const std::string& program, int switches, Figure
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s MAIN BARE [runs]\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s MAIN BARE TEXT [runs]\n", argv[0]);
         return 2;
     }
     const std::string main_program = argv[1];
     const std::string bare_program = argv[2];
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
+    const std::string text_program = argv[3];
+    const int runs = argc > 4 ? std::atoi(argv[4]) : 10;
 
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -162,33 +187,35 @@ int main(int argc, char** argv) {
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
-    Figures bare, analyzer;
-    for (int i = 0; i < runs; ++i) {  // interleaved, so both see the same machine load
+    Figures bare, text, analyzer;
+    for (int i = 0; i < runs; ++i) {  // interleaved, so all see the same machine load
         if (!run_once(display, bare_program, 0, bare)) std::fprintf(stderr, "bare run failed\n");
+        if (!run_once(display, text_program, 0, text)) std::fprintf(stderr, "text run failed\n");
         if (!run_once(display, main_program, 4, analyzer)) {
             std::fprintf(stderr, "main run failed\n");
         }
     }
     XCloseDisplay(display);
 
-    const double bare_start = median(bare.startup_ms);
-    const double main_start = median(analyzer.startup_ms);
-    const double bare_rss = median(bare.peak_rss_kb);
-    const double main_rss = median(analyzer.peak_rss_kb);
-    const double switch_ms = median(analyzer.switch_ms);
     std::printf("runs: %d (each program), switches measured: %zu\n", runs,
                 analyzer.switch_ms.size());
-    std::printf("%-30s %12s %12s %8s %8s\n", "figure (median)", "main", "bare Qt", "ratio",
-                "target");
-    std::printf("%-30s %12.1f %12.1f %8.2f %8s\n", "start to first results, ms", main_start,
-                bare_start, main_start / bare_start, "<= 1.5");
-    std::printf("%-30s %12.1f %12.1f %8.2f %8s\n", "CPU time to first results, ms",
-                median(analyzer.startup_cpu_ms), median(bare.startup_cpu_ms),
-                median(analyzer.startup_cpu_ms) / median(bare.startup_cpu_ms), "-");
-    std::printf("%-30s %12.0f %12.0f %8.2f %8s\n", "peak RSS, kB", main_rss, bare_rss,
-                main_rss / bare_rss, "<= 1.3");
-    std::printf("%-30s %12.1f %12s %8s %8s\n", "language switch, ms", switch_ms, "-", "-",
-                "<= 100");
+    std::printf("%-30s %12s %12s %8s %8s %14s\n", "figure (median)", "main", "bare Qt", "ratio",
+                "target", "Qt with text");
+    auto row = [](const char* name, const std::vector<double>& main_values,
+                  const std::vector<double>& bare_values, const std::vector<double>& text_values,
+                  const char* target) {
+        const double main_value = median(main_values);
+        const double bare_value = median(bare_values);
+        std::printf("%-30s %12.1f %12.1f %8.2f %8s %14.1f\n", name, main_value, bare_value,
+                    main_value / bare_value, target, median(text_values));
+    };
+    row("start to first results, ms", analyzer.startup_ms, bare.startup_ms, text.startup_ms,
+        "<= 1.5");
+    row("CPU time to first results, ms", analyzer.startup_cpu_ms, bare.startup_cpu_ms,
+        text.startup_cpu_ms, "-");
+    row("peak RSS, kB", analyzer.peak_rss_kb, bare.peak_rss_kb, text.peak_rss_kb, "<= 1.3");
+    std::printf("%-30s %12.1f %12s %8s %8s\n", "language switch, ms", median(analyzer.switch_ms),
+                "-", "-", "<= 100");
     if (!analyzer.switch_ms.empty()) {
         std::printf("language switch, ms: min %.1f, max %.1f\n",
                     *std::min_element(analyzer.switch_ms.begin(), analyzer.switch_ms.end()),
