@@ -129,7 +129,7 @@ void InstallerWindow::_create_widgets() {
     license_layout->addWidget(license_checkbutton, 0, Qt::AlignLeft);
     _license_default_fg = license_checkbutton->palette().color(QPalette::WindowText);
     main_layout->addWidget(license_frame, 1);
-    main_layout->addSpacing(8);
+    main_layout->addSpacing(8 + 8);  // below the agreement box, then above the bottom rows
 
     // Progress, status row and buttons.
     auto* bottom_frame = new QWidget(main_frame);

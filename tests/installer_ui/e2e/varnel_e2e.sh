@@ -39,7 +39,7 @@ fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
 check() { local what=$1; shift; "$@" || fail "$what"; }
 
 # Widget positions inside the 650x600 window (they follow from the fixed layout).
-ACCEPT=(33 452)
+ACCEPT=(33 444)
 INSTALL=(465 576)
 CANCEL=(589 576)
 
@@ -140,7 +140,7 @@ case "$scenario" in
     # its own colour the rest.
     red=0 plain=0
     for i in $(seq 12); do
-      /usr/bin/import -window "$window" -crop 400x30+20+437 "$sb/accept.png"
+      /usr/bin/import -window "$window" -crop 400x30+20+429 "$sb/accept.png"
       if /usr/bin/convert "$sb/accept.png" -format %c histogram:info:- | grep -qi 'F44336'; then
         red=$((red + 1))
       else
