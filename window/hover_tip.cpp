@@ -31,11 +31,9 @@ void HoverTip::show(QPoint global_pos) {
     hide();
     // A tool-tip window is not managed by the window manager: no title bar, no frame. It
     // belongs to the widget and goes with it.
-    auto* tip = make_label(widget_, text_, C.text_dim, C.card2, ui_font("Segoe UI", 8));
+    auto* tip = new WrappedLabel(widget_, text_, C.text_dim, C.card2, ui_font("Segoe UI", 8),
+                                 QMargins(8, 4, 8, 4), 200);
     tip->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    tip->setContentsMargins(8, 4, 8, 4);
-    wrap_label_at(tip, 200);
-    tip->adjustSize();
     tip->move(global_pos.x() + 10, global_pos.y() + 10);
     tip->show();
     tip_ = tip;

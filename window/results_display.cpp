@@ -85,10 +85,9 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(0);
         for (const std::string& warning : r.warnings) {
-            auto* label = make_label(wcard, line_text(warning), banned ? "#ffffff" : "#fed7aa",
-                                     bg_warn, ui_font("Segoe UI", 8));
-            label->setContentsMargins(10, 2, 10, 2);
-            wrap_label_at(label, 380);
+            auto* label =
+                new WrappedLabel(wcard, line_text(warning), banned ? "#ffffff" : "#fed7aa", bg_warn,
+                                 ui_font("Segoe UI", 8), QMargins(10, 2, 10, 2), 380);
             lines->addWidget(label, 0, Qt::AlignLeft);
         }
         column_in(warn_frame)->addWidget(wcard);
@@ -144,9 +143,8 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
                                             C.accent2, C.card2, caption_font),
                                  0, Qt::AlignLeft);
         for (const std::string& recommendation : r.recommendations) {
-            auto* label =
-                make_label(fp, bullet + line_text(recommendation), C.text_dim, C.card2, line_font);
-            wrap_label_at(label, 380);
+            auto* label = new WrappedLabel(fp, bullet + line_text(recommendation), C.text_dim,
+                                           C.card2, line_font, QMargins(), 380);
             column_in(fp)->addWidget(label, 0, Qt::AlignLeft);
         }
     }

@@ -80,18 +80,27 @@ QLabel* make_label(QWidget* parent, const QString& text, std::string_view foregr
     return label;
 }
 
-void wrap_label_at(QLabel* label, int wrap_px) {
-    const QFontMetrics metrics(label->font());
-    const int text_width =
-        metrics.boundingRect(QRect(0, 0, wrap_px, 1 << 20), Qt::TextWordWrap, label->text())
-            .width();
-    const QMargins margins = label->contentsMargins();
-    label->setWordWrap(true);
-    // One spare pixel keeps rounding in the label's own layout from breaking a line early.
-    const int width = std::min(text_width + 1, wrap_px) + margins.left() + margins.right();
-    // The height is fixed too: a layout that aligns the label asks for its size hint, which
-    // a wrapping label computes for a width of its own choosing.
-    label->setFixedSize(width, label->heightForWidth(width));
+WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_view foreground,
+                           std::string_view background, const QFont& font, QMargins padding,
+                           int wrap_px)
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, qcolor(background));
+    palette.setColor(QPalette::WindowText, qcolor(foreground));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setContentsMargins(padding);
+    setWordWrap(true);
+    // Laid out once here; the label's own word wrap breaks the lines the same way. One spare
+    // pixel keeps rounding from breaking a line early.
+    const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, wrap_px, 1 << 20),
+                                                        Qt::AlignLeft | Qt::TextWordWrap, text);
+    size_ = QSize(std::min(lines.width() + 1, wrap_px) + padding.left() + padding.right(),
+                  lines.height() + padding.top() + padding.bottom());
+    setFixedSize(size_);
 }
 
 RingFrame::RingFrame(QWidget* parent, std::string_view background, std::string_view ring)

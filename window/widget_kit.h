@@ -30,9 +30,25 @@ QString foreground_of(const QWidget* widget);  // "#rrggbb"
 QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
                    std::string_view background, const QFont& font);
 
-// Makes `label` wrap its lines at `wrap_px` pixels of text width, the label being no wider
-// than its longest line needs (plus its contents margins).
-void wrap_label_at(QLabel* label, int wrap_px);
+// A plain-text label whose lines wrap at `wrap_px` pixels of text width, no wider than its
+// longest line needs, with `padding` around the text. Its size is worked out once, when it is
+// made: the results panel makes these anew on every recalculation, and laying out text whose
+// emoji come from a bitmap colour font is costly.
+class WrappedLabel : public QLabel {
+    Q_OBJECT
+
+  public:
+    WrappedLabel(QWidget* parent, const QString& text, std::string_view foreground,
+                 std::string_view background, const QFont& font, QMargins padding, int wrap_px);
+
+    QSize sizeHint() const override { return size_; }
+    QSize minimumSizeHint() const override { return size_; }
+    bool hasHeightForWidth() const override { return false; }
+    int heightForWidth(int) const override { return size_.height(); }
+
+  private:
+    QSize size_;
+};
 
 // A frame with a solid background and a one-pixel ring drawn inside its edge. Its contents
 // margins start at 1 so that children stay inside the ring.
