@@ -7,11 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "installer/ui/installer_entry.h"
 #include "installer/ui/installer_window.h"
-#include "installer/ui/native_splash_adapter.h"
 #include "installer/ui/packager.h"
 #include "installer/ui/payload_extraction.h"
-#include "installer/ui/splash_screen.h"
 
 const unsigned char* varnel_payload_data();
 std::size_t varnel_payload_size();
@@ -19,13 +18,11 @@ std::size_t varnel_payload_size();
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
-    std::unique_ptr<varnel::Splash> splash;
-    if (auto handle = varnel::native_splash_handle())
-        splash = std::make_unique<varnel::NativeSplashAdapter>(handle);
-    else
-        splash = std::make_unique<varnel::SplashScreen>();
+    std::unique_ptr<varnel::Splash> splash =
+        varnel::make_entry_splash(varnel::native_splash_handle());
 
-    // Not destroyed at the end: a worker may still be running and the process ends under it.
+    // Destroyed at the end only when no installation worker runs any more; a worker still
+    // running does not keep the process alive.
     auto* window = new varnel::InstallerWindow(splash.get());
 
     varnel::PayloadExtraction payload(varnel_payload_data(), varnel_payload_size());

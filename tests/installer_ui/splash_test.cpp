@@ -8,6 +8,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "installer/ui/installer_entry.h"
 #include "installer/ui/native_splash_adapter.h"
 #include "installer/ui/screen_geometry.h"
 #include "installer/ui/splash_screen.h"
@@ -171,6 +172,20 @@ TEST(NativeSplashAdapter, SpinSleepsAndLeavesTheImage) {
     EXPECT_GE(elapsed_ms(start), 120);
     EXPECT_TRUE(image->alive);
     EXPECT_EQ(image->closes, 0);
+}
+
+TEST(EntrySplash, WrapsTheNativeImageWhenThereIsOneElseBuildsItsOwnWindow) {
+    auto image = std::make_shared<StandInImage>();
+    std::unique_ptr<Splash> native = make_entry_splash(image);
+    ASSERT_NE(dynamic_cast<NativeSplashAdapter*>(native.get()), nullptr);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "no splash window of its own";
+    EXPECT_TRUE(image->alive) << "the image stays until the window's constructor closes it";
+
+    std::unique_ptr<Splash> own = make_entry_splash(nullptr);
+    auto* screen = dynamic_cast<SplashScreen*>(own.get());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->root, nullptr);
+    EXPECT_TRUE(screen->root->isVisible());
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <filesystem>
 #include <thread>
 
 #include "installer/sysops/testing/fake_platform.h"
 #include "installer/ui/elevation_gate.h"
 #include "installer/ui/installer_window.h"
+#include "installer/ui/native_splash_adapter.h"
 #include "installer/ui/screen_geometry.h"
 #include "support/modal_answerer.h"
 #include "support/quiet_platform.h"
@@ -149,6 +151,35 @@ TEST_F(WindowFixture, ConstructionDrivesTheSplashAndShowsTheWindowAfterItCloses)
     EXPECT_EQ(splash.calls, (std::vector<std::string>{"pump", "spin 400", "close"}));
     EXPECT_EQ(splash.windows_shown_at_close, 0) << "the window shows only after the splash";
     ASSERT_FALSE(window.root.isNull());
+    EXPECT_TRUE(window.root->isVisible());
+}
+
+// A packager's start-up image that notes whether the installer window was shown before it
+// was closed.
+class WatchedImage : public NativeSplashModule {
+  public:
+    bool alive = true;
+    int closes = 0;
+    int windows_shown_at_close = -1;
+    bool is_alive() override { return alive; }
+    void close() override {
+        ++closes;
+        alive = false;
+        windows_shown_at_close = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<InstallerRoot*>(w) && w->isVisible()) ++windows_shown_at_close;
+    }
+};
+
+TEST_F(WindowFixture, NativeImageStaysAtLeast400MsAndIsClosedOnceBeforeTheWindowShows) {
+    auto image = std::make_shared<WatchedImage>();
+    NativeSplashAdapter adapter(image);
+    QElapsedTimer timer;
+    timer.start();
+    InstallerWindow window(&adapter, no_elevation());
+    EXPECT_GE(timer.elapsed(), 400);
+    EXPECT_EQ(image->closes, 1);
+    EXPECT_EQ(image->windows_shown_at_close, 0);
     EXPECT_TRUE(window.root->isVisible());
 }
 
@@ -351,6 +382,48 @@ TEST_F(WindowFixture, CopyFailsOnceTheWindowIsGone) {
         EXPECT_ANY_THROW(window._copytree_animated(box.path("payload"), box.path("out"), 50, 70));
     });
     worker.join();
+}
+
+TEST_F(WindowFixture, FailureDeletesOnlyRecordedFilesThenReportsAndCloses) {
+    ModalAnswerer answerer;
+    InstallerWindow window(nullptr, no_elevation());
+    const std::string program = box.write("inst/main", "program");
+    const std::string link = box.write("inst/link.desktop", "link");
+    const std::string other = box.write("inst/libanalyzer.so", "lib");
+    box.mkdir("inst/a-folder");
+    window.created_files = {program, box.path("inst/gone-already"), box.path("inst/a-folder"),
+                            link};
+    window._spinner_start();
+    window._start_license_blink();
+    std::thread worker([&] { window.fatal("Error", "Something failed."); });
+    worker.join();
+    EXPECT_TRUE(testing::is_file(program)) << "nothing happens before the event loop turns";
+    ASSERT_TRUE(process_until([&] { return window.root.isNull(); }));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, "Error");
+    EXPECT_EQ(answerer.boxes()[0].text, "Something failed.");
+    EXPECT_FALSE(testing::is_file(program));
+    EXPECT_FALSE(testing::is_file(link));
+    EXPECT_TRUE(testing::is_dir(box.path("inst/a-folder"))) << "folders are never deleted";
+    EXPECT_TRUE(testing::is_file(other)) << "unrecorded files stay";
+    EXPECT_EQ(window.created_files.size(), 4u) << "the record itself does not change";
+    EXPECT_FALSE(window._spinner_running);
+    EXPECT_FALSE(window._license_blinking);
+}
+
+TEST_F(WindowFixture, FailureDeletesTheLastRecordedFileFirst) {
+    ModalAnswerer answerer;
+    InstallerWindow window(nullptr, no_elevation());
+    // A link recorded after the file it points to is a regular file only while that file is
+    // there: deleted last-recorded-first, both go; in the other order the link would stay.
+    const std::string program = box.write("inst/main", "program");
+    const std::string link = box.path("inst/link");
+    std::filesystem::create_symlink(program, link);
+    window.created_files = {program, link};
+    window.fatal("Error", "x");
+    ASSERT_TRUE(process_until([&] { return window.root.isNull(); }));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(testing::is_file(program));
 }
 
 TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
