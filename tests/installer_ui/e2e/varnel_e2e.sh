@@ -219,6 +219,25 @@ case "$scenario" in
       fail "no retry wait (took $(awk -v a="$started" -v b="$ended" 'BEGIN{print b-a}') s)"
     check_installed
     ;;
+  cancel-late)
+    # The worker is stuck in its copy retries (a folder stands where a library should go);
+    # a confirmed cancel closes the window and the process ends with the worker mid-way.
+    mkdir -p "$target/libanalyzer.so/keep"
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    for _ in $(seq 400); do [ -f "$target/main" ] && break; sleep 0.025; done
+    [ -f "$target/main" ] || fail "the copy never started"
+    click "$window" "${CANCEL[@]}"
+    question=$(wait_window '^Cancel$' 10) || fail "no question before aborting"
+    press_return_in "$question"
+    answered=$(date +%s.%N)
+    finish_installer 0
+    ended=$(date +%s.%N)
+    awk -v a="$answered" -v b="$ended" 'BEGIN { exit !(b - a < 2.5) }' ||
+      fail "the installer waited for its worker"
+    [ -f "$target/main" ] || fail "a cancel after the agreement removed files"
+    ;;
   *)
     fail "unknown scenario"
     ;;
