@@ -1,8 +1,9 @@
 // Screenshot driver (not a test): loads a language build by path, builds the main window on a
 // root widget, optionally picks a traffic source, and saves the window as a PNG image.
-//   window_shot LIBRARY OUTPUT.png [SOURCE_INDEX [tip|list]]
+//   window_shot LIBRARY OUTPUT.png [SOURCE_INDEX [tip|list|VERTICAL_INDEX:PAYOUT]]
 // "tip" opens the first hint tip, "list" opens the vertical list and focuses the source list;
-// the whole screen is saved then, so that the tip and the list's pop-up are on it.
+// the whole screen is saved then, so that the tip and the list's pop-up are on it. The third
+// form picks a vertical and types a payout.
 
 #include <dlfcn.h>
 
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -48,6 +50,14 @@ int main(int argc, char** argv) {
             const QPoint at = marker->mapToGlobal(QPoint(4, 4));
             QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(at));
             QApplication::sendEvent(marker, &enter);
+        } else if (extra.contains(':')) {
+            const auto combos = root->findChildren<QComboBox*>(QStringLiteral("cb"));
+            const int vertical = extra.section(':', 0, 0).toInt();
+            combos.value(1)->setCurrentIndex(vertical);
+            emit combos.value(1)->activated(vertical);
+            root->findChildren<QLineEdit*>(QStringLiteral("entry"))
+                .value(3)
+                ->setText(extra.section(':', 1));
         } else if (extra == "list") {
             const auto combos = root->findChildren<QComboBox*>(QStringLiteral("cb"));
             combos.value(2)->setFocus();
@@ -56,7 +66,7 @@ int main(int argc, char** argv) {
     });
     QTimer::singleShot(600, &app, [&] {
         const QString out = QString::fromLocal8Bit(argv[2]);
-        if (extra.isEmpty()) {
+        if (extra.isEmpty() || extra.contains(':')) {
             root->grab().save(out);
         } else {
             root->screen()->grabWindow(0).save(out);
