@@ -96,18 +96,31 @@ class ProgramTest : public ::testing::Test {
 
     // The language whose header label is drawn in the accent colour.
     QString shown_language(const QString& window) {
-        point_at(window, kRestingPlace.x(), kRestingPlace.y());
-        QThread::msleep(150);
-        const QImage shot = screenshot(window);
+        const QImage shot = settled_screenshot(window);
         const bool ru = count_colour(shot, kRussianLabelArea, kAccent) > 20;
         const bool en = count_colour(shot, kEnglishLabelArea, kAccent) > 20;
         return ru == en ? QStringLiteral("?") : ru ? QStringLiteral("ru") : QStringLiteral("en");
     }
 
+    // A screenshot of the window once it has been painted and stays as it is (a blinking caret
+    // aside), with the pointer resting where it changes nothing. A slow machine may map the
+    // window well before it paints it.
     QImage settled_screenshot(const QString& window) {
         point_at(window, kRestingPlace.x(), kRestingPlace.y());
-        QThread::msleep(300);  // the start-up evaluations run 100 ms after the window is built
-        return screenshot(window);
+        QThread::msleep(150);
+        QImage previous = screenshot(window);
+        QImage current;
+        wait_until([&] {
+            QThread::msleep(150);
+            current = screenshot(window);
+            const bool painted =
+                current.pixel(0, 0) != qRgb(0, 0, 0) ||
+                current.pixel(current.width() / 2, current.height() / 2) != qRgb(0, 0, 0);
+            const bool steady = count_differences(previous, current, current.rect()) <= 40;
+            previous = current;
+            return painted && steady;
+        });
+        return current;
     }
 
     void edit_cost_field(const QString& window, const QString& value) {
