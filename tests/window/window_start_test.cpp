@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "texts/window_texts.h"
+#include "window/hover_tip.h"
 #include "window/metric_card.h"
 #include "window/risk_bar.h"
 #include "window/verdict_block.h"
@@ -105,8 +106,15 @@ TEST_P(WindowTest, FieldsCarryTheirLabelsAndHints) {
     for (int i = 0; i < 7; ++i) {
         const QStringList shown = label_texts(fields[i]);
         EXPECT_EQ(shown.value(0), QString::fromUtf8(expected[i].label));
-        const bool has_marker = fields[i]->findChild<QLabel*>(QStringLiteral("tip_lbl")) != nullptr;
-        EXPECT_EQ(has_marker, i != 6) << "field " << i;
+        auto* marker = fields[i]->findChild<QLabel*>(QStringLiteral("tip_lbl"));
+        EXPECT_EQ(marker != nullptr, i != 6) << "field " << i;
+        if (!marker) continue;
+        // The marker's tip shows the field's hint.
+        send_enter(marker);
+        auto* tip = marker->findChild<HoverTip*>();
+        ASSERT_NE(tip->tip(), nullptr);
+        EXPECT_EQ(tip->tip()->text(), QString::fromUtf8(expected[i].hint)) << "field " << i;
+        send_leave(marker);
     }
     const auto combos = w.root->findChildren<LabeledCombo*>();
     ASSERT_EQ(combos.size(), 3);
