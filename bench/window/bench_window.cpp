@@ -13,6 +13,16 @@
 
 namespace {
 
+// The first window of the process: fonts and styles are loaded here. Runs once, first.
+void BM_FirstConstruction(benchmark::State& state) {
+    for (auto _ : state) {
+        auto root = std::make_unique<QWidget>();
+        new KivoAnalyzer(root.get(), ru_text_set());
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FirstConstruction)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
 // `_calculate` alone (read, evaluate, rebuild the results panel) is timed; the event loop's
 // own work that follows (layout and repaint of the visible window) is timed separately.
 void recalculation(benchmark::State& state, const TextSet& texts, const char* vertical,
