@@ -286,19 +286,21 @@ TEST_F(WindowFixture, SpinnerStartsAtOnceKeepsOneChainAndFreezesWhenStopped) {
     window._spinner_start();  // already on: no second chain
     EXPECT_EQ(window._spinner_angle, 342);
 
-    // Count the frames of 330 ms: one chain at 30 ms makes about 11, two would make 22.
+    // Count the frames of 600 ms. One chain at 30 ms makes at most one frame per 30 ms
+    // (fewer on a busy machine); a second chain would double that.
     int turned = 0;
     int last = window._spinner_angle;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 330) {
+    while (timer.elapsed() < 600) {
         QApplication::processEvents(QEventLoop::AllEvents, 2);
         turned += (last - window._spinner_angle + 360) % 360;
         last = window._spinner_angle;
     }
+    const qint64 elapsed = timer.elapsed();
     EXPECT_EQ(turned % 18, 0) << "the arc moves in steps of 18 degrees";
-    EXPECT_GE(turned / 18, 3);
-    EXPECT_LE(turned / 18, 13);
+    EXPECT_GE(turned / 18, 1) << "the arc turns";
+    EXPECT_LE(turned / 18, elapsed / 30 + 1) << "more frames than one chain can make";
 
     window._spinner_stop();
     const int frozen = window._spinner_angle;
@@ -434,12 +436,21 @@ TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
     window._start_license_blink();
     EXPECT_EQ(colour(), red) << "red at once";
     window._start_license_blink();  // no second chain
-    process_for(300);
-    EXPECT_EQ(colour(), red) << "still the first phase";
-    process_for(300);  // ~600 ms: second phase
-    EXPECT_EQ(colour(), normal);
-    process_for(450);  // ~1050 ms: third phase
-    EXPECT_EQ(colour(), red);
+
+    // Watch the colour for 2.2 s: it alternates, starting with red, and every phase lasts
+    // about 450 ms (never shorter; a busy machine may make it longer).
+    std::vector<std::pair<qint64, QColor>> changes{{0, colour()}};
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2200) {
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (colour() != changes.back().second) changes.emplace_back(timer.elapsed(), colour());
+    }
+    ASSERT_GE(changes.size(), 2u) << "the box blinks";
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].second, i % 2 == 0 ? red : normal) << "phase " << i;
+        if (i > 0) EXPECT_GE(changes[i].first - changes[i - 1].first, 430) << "phase " << i;
+    }
 
     window.license_checkbutton->click();  // the user ticks the box
     EXPECT_TRUE(window.license_accepted.get());

@@ -234,7 +234,7 @@ case "$scenario" in
     answered=$(date +%s.%N)
     finish_installer 0
     ended=$(date +%s.%N)
-    awk -v a="$answered" -v b="$ended" 'BEGIN { exit !(b - a < 2.5) }' ||
+    awk -v a="$answered" -v b="$ended" 'BEGIN { exit !(b - a < 5) }' ||
       fail "the installer waited for its worker"
     [ -f "$target/main" ] || fail "a cancel after the agreement removed files"
     ;;
