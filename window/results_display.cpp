@@ -96,9 +96,10 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
     // Risk breakdown, each row coloured by its label.
     destroy_children(risk_detail_frame);
     QWidget* rdf = add_block(risk_detail_frame, C.card, QMargins(10, 6, 10, 6));
-    column_in(rdf)->addWidget(make_label(rdf, QString::fromUtf8(t.breakdown_caption), C.text_dim,
-                                         C.card, ui_font("Segoe UI", 8, FontStyle::bold)),
-                              0, Qt::AlignLeft);
+    column_in(rdf)->addWidget(
+        make_static_label(rdf, QString::fromUtf8(t.breakdown_caption), C.text_dim, C.card,
+                          ui_font("Segoe UI", 8, FontStyle::bold)),
+        0, Qt::AlignLeft);
     column_in(rdf)->addSpacing(3);
     const QFont label_font = ui_font("Segoe UI", 8);
     const int label_width = QFontMetrics(label_font).horizontalAdvance(QLatin1Char('0')) * 14;
@@ -110,8 +111,8 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(0);
         auto* name =
-            make_label(row, QStringLiteral("  ") + line_text(entry.label) + QLatin1Char(':'),
-                       C.text_mute, C.card, label_font);
+            make_static_label(row, QStringLiteral("  ") + line_text(entry.label) + QLatin1Char(':'),
+                              C.text_mute, C.card, label_font);
         name->setFixedWidth(label_width);
         cells->addWidget(name);
         const std::string_view colour = entry.label == labels.vertical     ? C.accent
@@ -119,7 +120,8 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
                                         : entry.label == labels.moderation ? C.orange
                                         : entry.label == labels.financial  ? C.yellow
                                                                            : C.text;
-        cells->addWidget(make_label(row, line_text(entry.value), colour, C.card, value_font));
+        cells->addWidget(
+            make_static_label(row, line_text(entry.value), colour, C.card, value_font));
         cells->addStretch(1);
         column_in(rdf)->addWidget(row);
     }
@@ -129,18 +131,18 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
     QWidget* fp = add_block(factors_frame, C.card2, QMargins(12, 10, 12, 10));
     const QFont caption_font = ui_font("Segoe UI", 9, FontStyle::bold);
     const QFont line_font = ui_font("Segoe UI", 9);
-    column_in(fp)->addWidget(
-        make_label(fp, QString::fromUtf8(t.factors_caption), C.accent2, C.card2, caption_font), 0,
-        Qt::AlignLeft);
+    column_in(fp)->addWidget(make_static_label(fp, QString::fromUtf8(t.factors_caption), C.accent2,
+                                               C.card2, caption_font),
+                             0, Qt::AlignLeft);
     const QString bullet = QStringLiteral("\u2022 ");
     for (const std::string& factor : r.factors) {
         column_in(fp)->addWidget(
-            make_label(fp, bullet + line_text(factor), C.text_dim, C.card2, line_font), 0,
+            make_static_label(fp, bullet + line_text(factor), C.text_dim, C.card2, line_font), 0,
             Qt::AlignLeft);
     }
     if (!r.recommendations.empty()) {
-        column_in(fp)->addWidget(make_label(fp, QString::fromUtf8(t.recommendations_caption),
-                                            C.accent2, C.card2, caption_font),
+        column_in(fp)->addWidget(make_static_label(fp, QString::fromUtf8(t.recommendations_caption),
+                                                   C.accent2, C.card2, caption_font),
                                  0, Qt::AlignLeft);
         for (const std::string& recommendation : r.recommendations) {
             auto* label = new WrappedLabel(fp, bullet + line_text(recommendation), C.text_dim,
@@ -172,11 +174,11 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(0);
         auto* name =
-            make_label(row, QString::fromUtf8(label), C.text_dim, row_bg, detail_label_font);
+            make_static_label(row, QString::fromUtf8(label), C.text_dim, row_bg, detail_label_font);
         name->setContentsMargins(8, 4, 8, 4);
         cells->addWidget(name);
         cells->addStretch(1);
-        auto* shown = make_label(row, value, C.text, row_bg, detail_value_font);
+        auto* shown = make_static_label(row, value, C.text, row_bg, detail_value_font);
         shown->setContentsMargins(8, 0, 8, 0);
         cells->addWidget(shown);
         column_in(details_frame)->addWidget(row);

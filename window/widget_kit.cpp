@@ -66,9 +66,10 @@ QString foreground_of(const QWidget* widget) {
     return widget->palette().color(QPalette::WindowText).name();
 }
 
-QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
-                   std::string_view background, const QFont& font) {
-    auto* label = new QLabel(parent);
+namespace {
+
+QLabel* set_up_label(QLabel* label, const QString& text, std::string_view foreground,
+                     std::string_view background, const QFont& font) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
@@ -78,6 +79,30 @@ QLabel* make_label(QWidget* parent, const QString& text, std::string_view foregr
     label->setPalette(palette);
     label->setAutoFillBackground(true);
     return label;
+}
+
+}  // namespace
+
+QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
+                   std::string_view background, const QFont& font) {
+    return set_up_label(new QLabel(parent), text, foreground, background, font);
+}
+
+QLabel* make_static_label(QWidget* parent, const QString& text, std::string_view foreground,
+                          std::string_view background, const QFont& font) {
+    return set_up_label(new StaticLabel(parent), text, foreground, background, font);
+}
+
+QSize StaticLabel::sizeHint() const {
+    if (!size_.isValid()) {
+        // What QLabel gives a plain text without word wrap, frame or indent.
+        const QRect text_rect =
+            fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), int(alignment()), text());
+        const QMargins margins = contentsMargins();
+        size_ = QSize(text_rect.width() + margins.left() + margins.right(),
+                      text_rect.height() + margins.top() + margins.bottom());
+    }
+    return size_;
 }
 
 WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_view foreground,

@@ -30,6 +30,26 @@ QString foreground_of(const QWidget* widget);  // "#rrggbb"
 QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
                    std::string_view background, const QFont& font);
 
+// A plain-text label whose text, font and margins are never changed once it is laid out: its
+// size is worked out once (QLabel lays its text out three times for its size hints). The
+// results panel makes these anew on every recalculation.
+class StaticLabel : public QLabel {
+    Q_OBJECT
+
+  public:
+    explicit StaticLabel(QWidget* parent) : QLabel(parent) {}
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  private:
+    mutable QSize size_;
+};
+
+// make_label with a StaticLabel.
+QLabel* make_static_label(QWidget* parent, const QString& text, std::string_view foreground,
+                          std::string_view background, const QFont& font);
+
 // A plain-text label whose lines wrap at `wrap_px` pixels of text width, no wider than its
 // longest line needs, with `padding` around the text. Its size is worked out once, when it is
 // made: the results panel makes these anew on every recalculation, and laying out text whose
