@@ -33,6 +33,9 @@ constexpr QPoint kRestingPlace{600, 730};  // over nothing that reacts to the po
 constexpr QRgb kAccent = qRgb(0xa8, 0x55, 0xf7);
 constexpr QRgb kGreen = qRgb(0x22, 0xc5, 0x5e);
 
+// How long a start may take on a busy machine (sanitizer builds start slowly).
+constexpr int kStartTimeoutMs = 30000;
+
 const char* const kErrorTitle = "^Ошибка загрузки$";
 
 QString error_text(const char* lang, const char* module) {
@@ -75,8 +78,11 @@ class ProgramTest : public ::testing::Test {
 
     // The main window, once it is shown; fails the test when none comes.
     QString main_window() {
-        const QString window = wait_for_window("^Qor Lumet$");
-        EXPECT_FALSE(window.isEmpty()) << "no main window";
+        const QString window = wait_for_window("^Qor Lumet$", kStartTimeoutMs);
+        EXPECT_FALSE(window.isEmpty())
+            << "no main window; program "
+            << (process.state() == QProcess::Running ? "running" : "ended")
+            << ", error output: " << process.readAllStandardError().toStdString();
         return window;
     }
 
@@ -268,8 +274,9 @@ TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
 TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {
     remove_build("libanalyzer.so");
     launch();
-    const QString box = wait_for_window(kErrorTitle);
-    ASSERT_FALSE(box.isEmpty()) << "no error box";
+    const QString box = wait_for_window(kErrorTitle, kStartTimeoutMs);
+    ASSERT_FALSE(box.isEmpty()) << "no error box; error output: "
+                                << process.readAllStandardError().toStdString();
     EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());
     QThread::msleep(200);
     keep_screenshot(screenshot(), "error_box_ru");

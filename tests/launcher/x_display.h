@@ -22,16 +22,16 @@ struct Output {
     int exit_code = -1;
     QString out;
 };
-Output run(const QString& program, const QStringList& arguments, int timeout_ms = 10000);
+Output run(const QString& program, const QStringList& arguments, int timeout_ms = 20000);
 
 // Visible windows whose name matches `name_regex`, as X window ids.
 QStringList visible_windows(const QString& name_regex);
 
 // Polls `condition` every 20 ms until it holds or `timeout_ms` has passed.
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 20000);
 
 // The one visible window matching `name_regex` (waiting for it), or an empty text.
-QString wait_for_window(const QString& name_regex, int timeout_ms = 10000);
+QString wait_for_window(const QString& name_regex, int timeout_ms = 20000);
 
 // The window's position on screen and inner size.
 QRect geometry(const QString& window);
