@@ -420,3 +420,19 @@ TEST_P(WindowTest, DestroyedWindowLeavesNoPendingWork) {
     QWidget other;
     send_wheel(&other, -120);
 }
+
+TEST_P(WindowTest, RecalculationKeepsTheResultsPanelWhereItWasScrolled) {
+    WindowUnderTest w(texts());
+    w.root->resize(900, 600);
+    QApplication::processEvents();
+    auto* right = w.root->findChild<ScrollPanel*>(QStringLiteral("right"));
+    QScrollBar* bar = right->canvas->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int bottom = bar->value();
+    for (int i = 0; i < 3; ++i) {
+        w.window->_calculate();
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), bottom) << i;
+    }
+}
