@@ -2,13 +2,18 @@
 // side, each exporting only its factory and keeping its texts and statics to itself.
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "window/analyzer_entry.h"
 #include "window_test_support.h"
@@ -55,6 +60,36 @@ QString month_profit_after_payout(QWidget* root, const QString& payout) {
     return month_profit(root);
 }
 
+struct DynamicSymbols {
+    std::vector<std::string> defined_global;  // what other modules can bind to
+    int unique = 0;                           // process-wide unique symbols (STB_GNU_UNIQUE)
+};
+
+// The dynamic symbol table of a 64-bit ELF shared library.
+DynamicSymbols dynamic_symbols(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    DynamicSymbols symbols;
+    if (bytes.size() < sizeof(Elf64_Ehdr)) return symbols;
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_DYNSYM) continue;
+        const char* names = bytes.data() + sections[sections[i].sh_link].sh_offset;
+        const auto* entries =
+            reinterpret_cast<const Elf64_Sym*>(bytes.data() + sections[i].sh_offset);
+        const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+        for (std::size_t k = 0; k < count; ++k) {
+            const unsigned char bind = ELF64_ST_BIND(entries[k].st_info);
+            if (bind == STB_GNU_UNIQUE) ++symbols.unique;
+            if (entries[k].st_shndx != SHN_UNDEF && (bind == STB_GLOBAL || bind == STB_WEAK)) {
+                symbols.defined_global.emplace_back(names + entries[k].st_name);
+            }
+        }
+    }
+    return symbols;
+}
+
 struct Switch {
     QStringList calls;
     static void call(void* context, const char* lang) {
@@ -63,6 +98,15 @@ struct Switch {
 };
 
 }  // namespace
+
+TEST(LanguageBuilds, SymbolTableHoldsTheFactoryAloneAndNothingUnique) {
+    for (const char* name : {"analyzer", "lindrel"}) {
+        const DynamicSymbols symbols =
+            dynamic_symbols(std::string(QOR_PROGRAM_DIR) + "/lib" + name + ".so");
+        EXPECT_EQ(symbols.defined_global, std::vector<std::string>{kAnalyzerFactorySymbol}) << name;
+        EXPECT_EQ(symbols.unique, 0) << name;
+    }
+}
 
 TEST(LanguageBuilds, EachExportsOnlyItsFactory) {
     for (const char* name : {"analyzer", "lindrel"}) {
