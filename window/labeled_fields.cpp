@@ -1,7 +1,6 @@
 #include "window/labeled_fields.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "engine/palette.h"
+#include "window/dark_entry.h"
 #include "window/hover_tip.h"
 #include "window/observable_var.h"
 #include "window/theme.h"
@@ -23,14 +23,6 @@ QVBoxLayout* column_layout(QWidget* widget) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return layout;
-}
-
-QString entry_style() {
-    return QStringLiteral(
-               "QLineEdit { background: %1; color: %2; selection-background-color: %3;"
-               " selection-color: %2; border: 1px solid %4; padding: 7px 4px; }"
-               "QLineEdit:focus { border: 1px solid %5; }")
-        .arg(qs(C.input_bg), qs(C.text), qs(C.select), qs(C.border), qs(C.accent));
 }
 
 }  // namespace
@@ -61,11 +53,9 @@ LabeledEntry::LabeledEntry(QWidget* parent, const QString& label, ObservableVar*
     layout->addWidget(top);
     layout->addSpacing(4);
 
-    auto* entry = new QLineEdit(this);
+    auto* entry = new DarkEntry(this);
     entry->setObjectName(QStringLiteral("entry"));
     entry->setFont(ui_font("Segoe UI", 10));
-    entry->setStyleSheet(entry_style());
-    entry->setFrame(false);
     bind_line_edit(entry, var);
     layout->addWidget(entry);
 }

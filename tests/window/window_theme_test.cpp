@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "engine/palette.h"
+#include "window/dark_entry.h"
 #include "window/widget_kit.h"
 #include "window_fixture.h"
 
@@ -60,9 +61,24 @@ TEST_P(WindowTest, EntryFieldShowsItsFocusRing) {
     const int mid = entry->height() / 2;
     EXPECT_EQ(pixel(entry, 0, mid).name(), qs(C.border));
     EXPECT_EQ(pixel(entry, entry->width() - 3, mid).name(), qs(C.input_bg));
+    auto accent_inside = [&] {
+        const QImage image = entry->grab().toImage();
+        int count = 0;
+        for (int x = 2; x < image.width() - 2; ++x) {
+            for (int y = 3; y < image.height() - 3; ++y) {
+                count += image.pixelColor(x, y).name() == qs(C.accent);
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(accent_inside(), 0);  // no cursor without the focus
     focus(w.root.get(), entry);
     ASSERT_TRUE(entry->hasFocus());
     EXPECT_EQ(pixel(entry, 0, mid).name(), qs(C.accent));
+    // The insertion cursor: an accent line inside the field.
+    auto* dark = static_cast<DarkEntry*>(entry);
+    ASSERT_TRUE(dark->cursor_shown());
+    EXPECT_GE(accent_inside(), 8);
 }
 
 TEST_P(WindowTest, OpenedListShowsTextOnInputBackgroundAndTheChosenRowOnSelect) {
