@@ -17,8 +17,9 @@ fi
 sb=$(mktemp -d)
 installer_pid=""
 cleanup() {
+  # unshare does not pass a polite signal on; killing it kills the installer (--kill-child).
   if [ -n "$installer_pid" ] && kill -0 "$installer_pid" 2>/dev/null; then
-    kill "$installer_pid" 2>/dev/null || true
+    kill -KILL "$installer_pid" 2>/dev/null || true
   fi
   rm -rf "$sb"
 }
