@@ -94,6 +94,7 @@ start_installer() {
 finish_installer() {  # expected exit code
   local rc=0
   for _ in $(seq 200); do kill -0 "$installer_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$installer_pid" 2>/dev/null && fail "the installer did not end"
   wait "$installer_pid" || rc=$?
   installer_pid=""
   [ "$rc" = "$1" ] || fail "installer ended with $rc, expected $1"
