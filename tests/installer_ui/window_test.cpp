@@ -449,7 +449,9 @@ TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
     ASSERT_GE(changes.size(), 2u) << "the box blinks";
     for (std::size_t i = 0; i < changes.size(); ++i) {
         EXPECT_EQ(changes[i].second, i % 2 == 0 ? red : normal) << "phase " << i;
-        if (i > 0) EXPECT_GE(changes[i].first - changes[i - 1].first, 430) << "phase " << i;
+        if (i > 0) {
+            EXPECT_GE(changes[i].first - changes[i - 1].first, 430) << "phase " << i;
+        }
     }
 
     window.license_checkbutton->click();  // the user ticks the box
