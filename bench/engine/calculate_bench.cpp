@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/engine/start_values.h"
 
 namespace {
 
@@ -13,15 +14,8 @@ std::vector<engine::OfferParams> every_pair(const EngineTexts& texts) {
     std::vector<engine::OfferParams> offers;
     for (std::string_view vertical : engine::VERTICALS(texts).keys()) {
         for (std::string_view source : engine::SOURCES(texts).keys()) {
-            offers.push_back({.model = std::string(texts.models.per_click),
-                              .cpc = 5.0,
-                              .conv_pct = 5.0,
-                              .approve = 50.0,
-                              .payout = 1400.0,
-                              .daily_clicks = 700,
-                              .extra_costs = 10.0,
-                              .vertical = std::string(vertical),
-                              .source = std::string(source)});
+            offers.push_back(engine_test::start_values(std::string(texts.models.per_click),
+                                                       std::string(vertical), std::string(source)));
         }
     }
     return offers;

@@ -7,28 +7,17 @@
 #include <optional>
 
 #include "engine/engine.h"
+#include "tests/engine/start_values.h"
 
 namespace {
 
 using engine::calculate;
 using engine::OfferParams;
 using engine::OfferResult;
+using engine_test::start_values;
 using Lines = std::vector<std::string>;
 
 const EngineTexts& ru = ru_engine_texts;
-
-// The form's start values (first vertical, first source).
-OfferParams start_values() {
-    return OfferParams{.model = "CPC - За клики",
-                       .cpc = 5.0,
-                       .conv_pct = 5.0,
-                       .approve = 50.0,
-                       .payout = 1400.0,
-                       .daily_clicks = 700,
-                       .extra_costs = 10.0,
-                       .vertical = "E-commerce",
-                       .source = "Facebook Ads"};
-}
 
 // An offer whose figures are easy to follow: every click converts and is approved, no
 // surcharge, a source with multiplier 1.0. Cost is clicks * cpc, revenue clicks * payout.

@@ -9,28 +9,18 @@
 #include <set>
 
 #include "engine/engine.h"
+#include "tests/engine/start_values.h"
 
 namespace {
 
 using engine::calculate;
 using engine::OfferParams;
 using engine::OfferResult;
+using engine_test::start_values;
 using Lines = std::vector<std::string>;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-OfferParams start_values() {
-    return OfferParams{.model = "CPC - За клики",
-                       .cpc = 5.0,
-                       .conv_pct = 5.0,
-                       .approve = 50.0,
-                       .payout = 1400.0,
-                       .daily_clicks = 700,
-                       .extra_costs = 10.0,
-                       .vertical = "E-commerce",
-                       .source = "Facebook Ads"};
-}
 
 // What holds for every result, whatever the input.
 void expect_well_formed(const OfferResult& r, const OfferParams& p) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "tests/engine/start_values.h"
 
 namespace engine {
 // Readable failure messages for breakdown entries.
@@ -16,22 +17,9 @@ namespace {
 
 using engine::BreakdownEntry;
 using engine::calculate;
-using engine::OfferParams;
 using engine::OfferResult;
+using engine_test::start_values;
 using Lines = std::vector<std::string>;
-
-// The form's start values with the first entry of each list.
-OfferParams start_values(std::string model, std::string vertical) {
-    return OfferParams{.model = std::move(model),
-                       .cpc = 5.0,
-                       .conv_pct = 5.0,
-                       .approve = 50.0,
-                       .payout = 1400.0,
-                       .daily_clicks = 700,
-                       .extra_costs = 10.0,
-                       .vertical = std::move(vertical),
-                       .source = "Facebook Ads"};
-}
 
 // Money figures shared by both examples and both languages. Exact doubles: the cost is
 // 700 * 5.0 * 1.1 evaluated left to right, one unit in the last place above 3850.
