@@ -2,6 +2,7 @@
 // icon.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <sstream>
 
@@ -16,6 +17,44 @@ TEST(ConfigTest, UninstallKeyEndsWithTheProductName) {
               "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Qor Lumet");
     EXPECT_EQ(shipped_config().reg_uninstall_path, REG_UNINSTALL_PATH);
     EXPECT_EQ(shortcut_file_name(), std::string("Qor Lumet") + std::string(SHORTCUT_SUFFIX));
+}
+
+// The installer's whole configuration as it ships, and the same values in shipped_config().
+TEST(ConfigTest, ShippedSettings) {
+    EXPECT_EQ(APP_NAME, "Qor Lumet");
+    EXPECT_EQ(APP_VERSION, "1.0.0");
+    EXPECT_EQ(APP_PUBLISHER, "Norvane");
+    EXPECT_EQ(ADMIN_MODE, "installer_only");
+    EXPECT_TRUE(REQUIRE_ADMIN);
+    EXPECT_FALSE(GRANT_FOLDER_WRITE);
+#ifdef _WIN32
+    EXPECT_EQ(EXE_FILENAME, "main.exe");
+    EXPECT_EQ(SHORTCUT_SUFFIX, ".lnk");
+#else
+    // This machine's stand-ins: the program without an extension, desktop entries.
+    EXPECT_EQ(EXE_FILENAME, "main");
+    EXPECT_EQ(SHORTCUT_SUFFIX, ".desktop");
+#endif
+    EXPECT_EQ(FOLDER_NAME, "main");
+    EXPECT_FALSE(ONE_FILE);
+    EXPECT_EQ(MAX_ATTEMPTS, 5);
+    EXPECT_EQ(RETRY_DELAY, std::chrono::seconds(3));
+
+    const Config& cfg = shipped_config();
+    EXPECT_EQ(cfg.app_name, APP_NAME);
+    EXPECT_EQ(cfg.app_version, APP_VERSION);
+    EXPECT_EQ(cfg.app_publisher, APP_PUBLISHER);
+    EXPECT_EQ(cfg.admin_mode, ADMIN_MODE);
+    EXPECT_EQ(cfg.require_admin, REQUIRE_ADMIN);
+    EXPECT_EQ(cfg.grant_folder_write, GRANT_FOLDER_WRITE);
+    EXPECT_EQ(cfg.exe_filename, EXE_FILENAME);
+    EXPECT_EQ(cfg.folder_name, FOLDER_NAME);
+    EXPECT_EQ(cfg.one_file, ONE_FILE);
+    EXPECT_EQ(cfg.max_attempts, MAX_ATTEMPTS);
+    EXPECT_EQ(cfg.retry_delay, RETRY_DELAY);
+    EXPECT_EQ(cfg.license_text, LICENSE_TEXT);
+    EXPECT_EQ(cfg.icon_b64, ICON_B64);
+    EXPECT_EQ(cfg.shortcut_suffix, SHORTCUT_SUFFIX);
 }
 
 TEST(ConfigTest, AgreementHasATitleAndSeventeenNumberedSectionsWithClauses) {

@@ -110,6 +110,8 @@ TEST_F(UninstallTest, ScriptHostFollowsSystemRoot) {
         {std::nullopt, "C:\\Windows\\System32\\wscript.exe"},
         {"D:\\WINNT", "D:\\WINNT\\System32\\wscript.exe"},
         {"E:\\Win\\", "E:\\Win\\System32\\wscript.exe"},
+        // Only an unset variable falls back; an empty one is used as it is.
+        {"", "System32\\wscript.exe"},
     };
     for (const auto& [root, host] : cases) {
         fake.registry_writes.clear();
