@@ -470,21 +470,22 @@ INSTANTIATE_TEST_SUITE_P(
              1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Cheap clicks that seldom convert and are seldom approved: every list at its longest.
+OfferParams cheap_low_quality(OfferParams p) {
+    p.cpc = 0.1;
+    p.conv_pct = 1.5;
+    p.approve = 30.0;
+    return p;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ListSizes, SelectionTest,
     ::testing::Values(
         // Banned on a black vertical with low conversion and approval: 3 warnings, 5 factors,
         // 5 recommendations.
         Case{"largest_lists_banned",
-             OfferParams{.model = "CPC - За клики",
-                         .cpc = 0.1,
-                         .conv_pct = 1.5,
-                         .approve = 30.0,
-                         .payout = 1400.0,
-                         .daily_clicks = 700,
-                         .extra_costs = 10.0,
-                         .vertical = "Адалт (хардкор)",
-                         .source = "Тизеры (Kadam/Марка)"},
+             cheap_low_quality(start_values("CPC - За клики", "Адалт (хардкор)",
+                                            "Тизеры (Kadam/Марка)")),
              std::nullopt,
              std::nullopt,
              "banned",
@@ -500,15 +501,8 @@ INSTANTIATE_TEST_SUITE_P(
               std::string(rec.low_approval)},
              3},
         Case{"largest_lists_restricted",
-             OfferParams{.model = "CPC - За клики",
-                         .cpc = 0.1,
-                         .conv_pct = 1.5,
-                         .approve = 30.0,
-                         .payout = 1400.0,
-                         .daily_clicks = 700,
-                         .extra_costs = 10.0,
-                         .vertical = "Адалт (хардкор)",
-                         .source = "Push (PropellerAds)"},
+             cheap_low_quality(start_values("CPC - За клики", "Адалт (хардкор)",
+                                            "Push (PropellerAds)")),
              std::nullopt,
              std::nullopt,
              "restricted",

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "tests/engine/start_values.h"
 
 namespace {
 
@@ -98,15 +99,13 @@ TEST(LanguageBuilds, OnlyTextsAndTheModerationWordDiffer) {
         for (std::size_t s = 0; s < ru_sources.size(); ++s) {
             for (std::size_t m = 0; m < ru_models.size(); ++m) {
                 for (const Money& money : situations) {
-                    OfferParams p{.model = std::string(ru_models[m]),
-                                  .cpc = money.cpc,
-                                  .conv_pct = money.conv_pct,
-                                  .approve = money.approve,
-                                  .payout = money.payout,
-                                  .daily_clicks = 700,
-                                  .extra_costs = 10.0,
-                                  .vertical = std::string(ru_verticals.key(v)),
-                                  .source = std::string(ru_sources.key(s))};
+                    OfferParams p = engine_test::start_values(std::string(ru_models[m]),
+                                                              std::string(ru_verticals.key(v)),
+                                                              std::string(ru_sources.key(s)));
+                    p.cpc = money.cpc;
+                    p.conv_pct = money.conv_pct;
+                    p.approve = money.approve;
+                    p.payout = money.payout;
                     const OfferResult a = calculate(p, ru);
                     p.model = en_models[m];
                     p.vertical = en_verticals.key(v);

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/risk.h"
+#include "tests/engine/start_values.h"
 
 namespace {
 
@@ -70,16 +71,10 @@ TEST(RiskScore, EveryTablePairStaysWithinTwoAndTen) {
     for (const auto& [vertical, vinfo] : engine::VERTICALS(texts)) {
         for (const auto& [source, sinfo] : engine::SOURCES(texts)) {
             for (double payout : payouts) {
-                const engine::OfferResult r = engine::calculate({.model = "CPC - За клики",
-                                                                 .cpc = 5.0,
-                                                                 .conv_pct = 5.0,
-                                                                 .approve = 50.0,
-                                                                 .payout = payout,
-                                                                 .daily_clicks = 700,
-                                                                 .extra_costs = 10.0,
-                                                                 .vertical = std::string(vertical),
-                                                                 .source = std::string(source)},
-                                                                texts);
+                engine::OfferParams p = engine_test::start_values(
+                    "CPC - За клики", std::string(vertical), std::string(source));
+                p.payout = payout;
+                const engine::OfferResult r = engine::calculate(p, texts);
                 SCOPED_TRACE(std::string(vertical) + " / " + std::string(source));
                 EXPECT_GE(r.risk_score, 2);
                 EXPECT_LE(r.risk_score, 10);
