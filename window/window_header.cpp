@@ -54,21 +54,18 @@ void KivoAnalyzer::_build_ui() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    // The title block takes all the width left of the About label and sits centred in it.
+    // Widgets are made in the order hdr_titles, lang_frame with its three labels, about_btn,
+    // title, subtitle. Left to right the row shows the title block, which takes all the width
+    // left of the About label and sits centred in it, 15 pixels, the About label and, right
+    // beside it, the language labels.
     auto* hdr_titles = make_box(hdr_row, C.bg);
-    row->addWidget(hdr_titles, 1, Qt::AlignCenter);
-    row->addSpacing(15);
-
-    auto* about_btn = make_click_label(hdr_row, QString::fromUtf8(t.about_label), C.text_dim);
-    about_btn->setObjectName(QStringLiteral("about_btn"));
-    row->addLayout(top_anchored(about_btn));
-
+    hdr_titles->setObjectName(QStringLiteral("hdr_titles"));
     auto* lang_frame = new QWidget(hdr_row);
+    lang_frame->setObjectName(QStringLiteral("lang_frame"));
     set_background(lang_frame, C.bg);
     auto* langs = new QHBoxLayout(lang_frame);
     langs->setContentsMargins(0, 0, 0, 0);
     langs->setSpacing(0);
-    row->addLayout(top_anchored(lang_frame));
 
     auto lang_colour = [lang = current_lang](const char* code) {
         return lang == QLatin1String(code) ? C.accent : C.text_dim;
@@ -84,6 +81,14 @@ void KivoAnalyzer::_build_ui() {
     langs->addWidget(sep);
     langs->addSpacing(10);
     langs->addWidget(en_btn);
+
+    auto* about_btn = make_click_label(hdr_row, QString::fromUtf8(t.about_label), C.text_dim);
+    about_btn->setObjectName(QStringLiteral("about_btn"));
+
+    row->addWidget(hdr_titles, 1, Qt::AlignCenter);
+    row->addSpacing(15);
+    row->addLayout(top_anchored(about_btn));
+    row->addLayout(top_anchored(lang_frame));
 
     // A click calls the launcher only after this handler's own work is done; the launcher
     // replaces the window once the handler has returned.

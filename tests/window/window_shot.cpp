@@ -1,9 +1,9 @@
 // Screenshot driver (not a test): loads a language build by path, builds the main window on a
 // root widget, optionally picks a traffic source, and saves the window as a PNG image.
-//   window_shot LIBRARY OUTPUT.png [SOURCE_INDEX [tip|list|VERTICAL_INDEX:PAYOUT]]
+//   window_shot LIBRARY OUTPUT.png [SOURCE_INDEX [tip|list|VERTICAL_INDEX:PAYOUT [bottom]]]
 // "tip" opens the first hint tip, "list" opens the vertical list and focuses the source list;
 // the whole screen is saved then, so that the tip and the list's pop-up are on it. The third
-// form picks a vertical and types a payout.
+// form picks a vertical and types a payout; "bottom" then scrolls both panels to their ends.
 
 #include <dlfcn.h>
 
@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -62,6 +64,13 @@ int main(int argc, char** argv) {
             const auto combos = root->findChildren<QComboBox*>(QStringLiteral("cb"));
             combos.value(2)->setFocus();
             combos.value(1)->showPopup();
+        }
+    });
+    const bool bottom = argc > 5 && QByteArray(argv[5]) == "bottom";
+    QTimer::singleShot(500, &app, [&] {
+        if (!bottom) return;
+        for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         }
     });
     QTimer::singleShot(600, &app, [&] {
