@@ -167,7 +167,9 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
         };
         post(_finish);
     } catch (const std::exception& error) {
-        fatal(QStringLiteral("Error"), QString::fromLocal8Bit(error.what()));
+        // Our own error texts (the system's descriptions included) are UTF-8 on every
+        // platform; the local code page would garble a non-English Windows message.
+        fatal(QStringLiteral("Error"), QString::fromUtf8(error.what()));
     } catch (...) {
         fatal(QStringLiteral("Error"), QStringLiteral("Unknown error"));
     }

@@ -510,6 +510,25 @@ TEST_F(WindowFixture, SecondStartDoesNothingAndLaterChangesDoNotReachTheWorker) 
     }
 }
 
+// The Install button's text is white on blue while it waits, and greyed like any disabled
+// button's once the installation runs.
+TEST_F(WindowFixture, InstallButtonLooksDisabledWhileInstalling) {
+    InstallerWindow window(nullptr, no_elevation());
+    process_for(30);
+    auto white_pixels = [&] {
+        const QImage image = window.install_btn->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::white)) ++count;
+        return count;
+    };
+    EXPECT_GT(white_pixels(), 0) << "white text while enabled";
+    window.start_installation();
+    process_for(30);
+    EXPECT_EQ(white_pixels(), 0) << "no white text once disabled";
+}
+
 TEST_F(WindowFixture, BrowseReplacesTheFolderOnlyWhenOneIsChosen) {
     InstallerWindow window(nullptr, no_elevation());
     const QString before = window.install_path.get();

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <filesystem>
 #include <thread>
@@ -114,6 +115,82 @@ TEST_F(WorkerFixture, InstallsTheProgramFolderWithLinksScriptAndEntry) {
                          ini.find(target()) != std::string::npos;
         }
     EXPECT_TRUE(registered);
+}
+
+// Every bar value the window showed, each with the status text shown beside it. An update
+// sets the bar first and the text right after, so the text that belongs to a value is the
+// one found at the next value's write; the last one is read while the "Done" box is up
+// (the label goes with the window).
+struct ShownSteps {
+    std::vector<std::pair<int, QString>> steps;
+    QPointer<QLabel> label;
+    QTimer probe;
+    void watch(InstallerWindow& window) {
+        label = window.status_label;
+        window.progress_var.on_write([this, &window] {
+            if (!steps.empty()) steps.back().second = label->text();
+            steps.emplace_back(window.progress_var.get(), QString());
+        });
+        QObject::connect(&probe, &QTimer::timeout, [this] {
+            if (label && !steps.empty()) steps.back().second = label->text();
+        });
+        probe.start(1);
+    }
+};
+
+TEST_F(WorkerFixture, ReportsEveryStepInOrderWithItsPercentAndText) {
+    struct Case {
+        const char* admin_mode;
+        bool grant;
+        bool grant_step_shown;
+    } cases[] = {
+        {"installer_only", false, false},  // as shipped: the bar goes from 70 straight to 75
+        {"installer_only", true, true},
+        {"none", true, false},  // only "installer_only" allows the grant
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.admin_mode) + (c.grant ? " with grant" : " without grant"));
+        testing::Sandbox inner;  // a fresh sandbox per case
+        set_packager_extraction_dir(box.path("extract"));
+        Config cfg = no_elevation();
+        cfg.admin_mode = c.admin_mode;
+        cfg.grant_folder_write = c.grant;
+        InstallerWindow window(nullptr, cfg);
+        ShownSteps shown;
+        shown.watch(window);
+        window.license_checkbutton->click();
+        window.start_installation();
+        window.run();
+        ASSERT_TRUE(process_until([&] { return !window.worker_running(); }));
+
+        std::vector<std::pair<int, QString>> expected_head{
+            {15, "Closing previous version..."},
+            {30, "Waiting for license acceptance..."},
+            {40, "Preparing folder..."},
+            {50, "Copying files..."}};
+        std::vector<std::pair<int, QString>> expected_tail{{75, "Creating shortcuts..."},
+                                                           {82, "Registering in the system..."},
+                                                           {100, "Installation complete!"}};
+        if (c.grant_step_shown)
+            expected_tail.insert(expected_tail.begin(),
+                                 {74, "Granting write access to the installation folder..."});
+        const auto& steps = shown.steps;
+        ASSERT_GT(steps.size(), expected_head.size() + expected_tail.size());
+        EXPECT_EQ(std::vector(steps.begin(), steps.begin() + 4), expected_head);
+        EXPECT_EQ(std::vector(steps.end() - expected_tail.size(), steps.end()), expected_tail);
+        // Between them only the copy's own reports: each names a file, the bar never falls
+        // and the last one stands at 70.
+        const auto copy_begin = steps.begin() + 4;
+        const auto copy_end = steps.end() - expected_tail.size();
+        ASSERT_NE(copy_begin, copy_end);
+        int last = 50;
+        for (auto it = copy_begin; it != copy_end; ++it) {
+            EXPECT_TRUE(it->second.startsWith("Copying: ")) << it->second.toStdString();
+            EXPECT_GE(it->first, last);
+            last = it->first;
+        }
+        EXPECT_EQ((copy_end - 1)->first, 70);
+    }
 }
 
 TEST_F(WorkerFixture, WaitsForTheAgreementWithTheBoxBlinkingThenGoesOn) {
