@@ -175,11 +175,16 @@ void InstallerWindow::_create_widgets() {
     install_font.setFamilies({QFontInfo(install_font).family(), QStringLiteral("Segoe UI Emoji"),
                               QStringLiteral("Noto Color Emoji")});
     install_btn->setFont(install_font);
-    // Disabled while an installation runs: the text then takes the toolkit's disabled text
-    // colour, as any disabled button's does (a style sheet colour alone would keep it white).
+    // A flat blue face with a raised edge of the same blue (sunken while pressed): without a
+    // border of its own the style would draw its native gradient over the colour. Disabled
+    // while an installation runs, the text takes the toolkit's disabled text colour, as any
+    // disabled button's does (a style sheet colour alone would keep it white).
     install_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background: #2196F3; color: white; padding: 4px; }"
-                       " QPushButton:disabled { color: %1; }")
+        QStringLiteral(
+            "QPushButton { background: #2196F3; color: white; border: 2px outset #2196F3;"
+            " padding: 4px; }"
+            " QPushButton:pressed { border-style: inset; }"
+            " QPushButton:disabled { color: %1; }")
             .arg(install_btn->palette().color(QPalette::Disabled, QPalette::ButtonText).name()));
     set_char_width(install_btn, 14);
     QObject::connect(install_btn, &QPushButton::clicked, root, [this] { start_installation(); });

@@ -231,6 +231,116 @@ TEST_F(WindowFixture, StartsWaitingWithTheDefaultsOfTheLayout) {
     EXPECT_EQ(window.progress_bar->value(), 100) << "100 fills the bar";
 }
 
+// Where a widget lies inside the window.
+QRect in_root(QWidget* widget, QWidget* root) {
+    return QRect(widget->mapTo(root, QPoint(0, 0)), widget->size());
+}
+
+// Share of an image's pixels that have exactly `colour`.
+double share_of(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour) ++count;
+    return image.isNull() ? 0.0 : double(count) / (image.width() * image.height());
+}
+
+void expect_font(QWidget* widget, const char* family, int points, bool bold) {
+    SCOPED_TRACE(widget->metaObject()->className());
+    EXPECT_EQ(widget->font().family(), family);
+    EXPECT_EQ(widget->font().pointSize(), points);
+    EXPECT_EQ(widget->font().bold(), bold);
+}
+
+TEST_F(WindowFixture, LayoutStacksTheRowsWithTheirFontsColoursAndGaps) {
+    InstallerWindow window(nullptr, no_elevation());
+    process_for(30);
+    QWidget* root = window.root;
+
+    // The dark header bar across the top, 70 high, with the title centred 18 below its top.
+    QLabel* title = nullptr;
+    for (auto* label : root->findChildren<QLabel*>())
+        if (label->text() == "Installing Qor Lumet v1.0.0") title = label;
+    ASSERT_NE(title, nullptr);
+    QWidget* header = title->parentWidget();
+    EXPECT_EQ(in_root(header, root), QRect(0, 0, 650, 70));
+    EXPECT_GT(share_of(header->grab().toImage(), QColor("#2c3e50")), 0.8);
+    expect_font(title, "Segoe UI", 16, true);
+    EXPECT_EQ(in_root(title, root).top(), 18);
+    EXPECT_LE(std::abs(in_root(title, root).center().x() - 325), 1);
+    EXPECT_GT(share_of(title->grab().toImage(), QColor(Qt::white)), 0.0);
+
+    // Folder, options and agreement boxes, top to bottom, 15 from the sides, 8 apart.
+    std::map<QString, QGroupBox*> groups;
+    for (auto* g : root->findChildren<QGroupBox*>()) groups[g->title()] = g;
+    const QRect path = in_root(groups["Installation folder"], root);
+    const QRect options = in_root(groups["Options"], root);
+    const QRect license = in_root(groups["License Agreement"], root);
+    EXPECT_EQ(path.top(), 70 + 10);
+    EXPECT_EQ(path.left(), 15);
+    EXPECT_EQ(path.width(), 620);
+    EXPECT_EQ(options.top(), path.bottom() + 1 + 8);
+    EXPECT_EQ(license.top(), options.bottom() + 1 + 8);
+
+    auto* entry = root->findChild<QLineEdit*>();
+    expect_font(entry, "Consolas", 9, false);
+    QPushButton* browse = nullptr;
+    QPushButton* cancel = nullptr;
+    for (auto* b : root->findChildren<QPushButton*>()) {
+        if (b->text() == "Browse...") browse = b;
+        if (b->text() == "Cancel") cancel = b;
+    }
+    ASSERT_TRUE(browse && cancel);
+    expect_font(browse, "Segoe UI", 8, false);
+    EXPECT_EQ(in_root(browse, root).left(), in_root(entry, root).right() + 1 + 8);
+
+    // The options, stacked in order, each at the left edge.
+    QStringList option_texts;
+    int option_left = -1;
+    for (auto* box : groups["Options"]->findChildren<QCheckBox*>()) {
+        option_texts << box->text();
+        expect_font(box, "Segoe UI", 9, false);
+        if (option_left < 0) option_left = box->x();
+        EXPECT_EQ(box->x(), option_left);
+    }
+    EXPECT_EQ(option_texts,
+              QStringList({"Create a desktop shortcut", "Add a shortcut to the Start menu",
+                           "Launch the program after installation"}));
+
+    // The agreement text, and the accept box 6 below it.
+    expect_font(window.license_text_widget, "Consolas", 8, false);
+    expect_font(window.license_checkbutton, "Segoe UI", 10, true);
+    EXPECT_EQ(in_root(window.license_checkbutton, root).top(),
+              in_root(window.license_text_widget, root).bottom() + 1 + 6);
+
+    // Progress bar 8 + 8 below the agreement box, then the spinner row 4 below it, the
+    // spinner at the left with the status 10 right of it.
+    const QRect bar = in_root(window.progress_bar, root);
+    EXPECT_EQ(bar.top(), license.bottom() + 1 + 8 + 8);
+    EXPECT_EQ(bar.left(), 15);
+    EXPECT_EQ(bar.width(), 620);
+    const QRect spinner = in_root(window.spinner_canvas, root);
+    EXPECT_EQ(spinner.size(), QSize(44, 44));
+    EXPECT_EQ(spinner.left(), 15);
+    EXPECT_EQ(spinner.top(), bar.bottom() + 1 + 4);
+    EXPECT_EQ(in_root(window.status_label, root).left(), spinner.right() + 1 + 10);
+    expect_font(window.status_label, "Segoe UI", 9, false);
+    EXPECT_GT(share_of(window.status_label->grab().toImage(), QColor("#666666")), 0.0);
+
+    // Install, then Cancel at the right edge, 8 apart, 6 + 4 below the spinner row, and
+    // 10 above the window's bottom.
+    const QRect install = in_root(window.install_btn, root);
+    const QRect cancel_at = in_root(cancel, root);
+    EXPECT_EQ(cancel_at.right(), 650 - 15 - 1);
+    EXPECT_EQ(cancel_at.left(), install.right() + 1 + 8);
+    EXPECT_EQ(install.top(), spinner.bottom() + 1 + 6 + 4);
+    EXPECT_EQ(std::max(install.bottom(), cancel_at.bottom()), 600 - 10 - 1);
+    EXPECT_EQ(window.install_btn->font().pointSize(), 10);
+    EXPECT_TRUE(window.install_btn->font().bold());
+    expect_font(cancel, "Segoe UI", 9, false);
+    EXPECT_GT(share_of(window.install_btn->grab().toImage(), QColor("#2196F3")), 0.5);
+}
+
 TEST_F(WindowFixture, AgreementIsReadOnlyStartsAtTheTopAndScrollsToTheEnd) {
     InstallerWindow window(nullptr, no_elevation());
     QPlainTextEdit* text = window.license_text_widget;
