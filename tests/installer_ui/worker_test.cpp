@@ -331,14 +331,29 @@ TEST_F(WorkerFixture, AttemptsThatKeepFailingEndWithTheFolderMessage) {
 
 TEST_F(WorkerFixture, AnEmptyProgramIsRetriedAtOnceAndThenReported) {
     box.write("extract/main/main", "");
-    InstallerWindow window(nullptr, no_elevation());
-    QElapsedTimer timer;
-    timer.start();
-    const auto boxes = install(window);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
-    const auto sleeps = quiet.sleeps();
-    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 0) << "no wait between attempts";
+    for (const int attempts : {5, 3}) {
+        SCOPED_TRACE(attempts);
+        testing::Sandbox inner;  // a fresh sandbox per case
+        set_packager_extraction_dir(box.path("extract"));
+        Config cfg = no_elevation();
+        cfg.max_attempts = attempts;
+        const std::size_t seen = answerer.boxes().size();
+        const std::size_t slept = quiet.sleeps().size();
+        InstallerWindow window(nullptr, cfg);
+        // Each attempt copies the whole folder, and its last file always reports 70.
+        int copies_done = 0;
+        window.progress_var.on_write([&] { copies_done += window.progress_var.get() == 70; });
+        window.license_checkbutton->click();
+        window.start_installation();
+        window.run();
+        ASSERT_TRUE(process_until([&] { return !window.worker_running(); }));
+        ASSERT_EQ(answerer.boxes().size(), seen + 1);
+        EXPECT_EQ(answerer.boxes().back().text, "Could not copy the program folder.");
+        EXPECT_EQ(copies_done, attempts);
+        const auto sleeps = quiet.sleeps();
+        EXPECT_EQ(std::count(sleeps.begin() + slept, sleeps.end(), 3000ms), 0)
+            << "no wait between attempts";
+    }
 }
 
 TEST_F(WorkerFixture, OneFilePayloadReportsTheFileMessage) {
