@@ -65,6 +65,42 @@ TEST(SplashScreen, IsABorderlessTopMostWindowInTheMiddleOfTheScreen) {
     EXPECT_EQ(splash.canvas->start_angle(), splash._angle);
 }
 
+TEST(SplashScreen, StacksTitleRingAndMessageWithTheirFontsAndGaps) {
+    SplashScreen splash;
+    ASSERT_NE(splash.root, nullptr);
+    const auto labels = splash.root->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    QLabel* title = labels[0];
+    QLabel* message = labels[1];
+    EXPECT_EQ(title->font().family(), "Segoe UI");
+    EXPECT_EQ(title->font().pointSize(), 14);
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_EQ(message->font().family(), "Segoe UI");
+    EXPECT_EQ(message->font().pointSize(), 9);
+    EXPECT_FALSE(message->font().bold());
+
+    // 22 above the title, 4 + 6 between title and ring, 6 + 2 between ring and message; each
+    // centred across the 360 pixels.
+    const QRect ring = splash.canvas->geometry();
+    EXPECT_EQ(title->geometry().top(), 22);
+    EXPECT_EQ(ring.top(), title->geometry().bottom() + 1 + 4 + 6);
+    EXPECT_EQ(message->geometry().top(), ring.bottom() + 1 + 6 + 2);
+    for (const QRect& r : {title->geometry(), ring, message->geometry()})
+        EXPECT_LE(std::abs(r.center().x() - 180), 1);
+
+    // Text colours on the dark blue: white for the title, #9fb8d9 for the message.
+    auto has_colour = [](QWidget* w, const QColor& colour) {
+        const QImage image = w->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour) return true;
+        return false;
+    };
+    EXPECT_TRUE(has_colour(title, Qt::white));
+    EXPECT_TRUE(has_colour(message, QColor("#9fb8d9")));
+    EXPECT_TRUE(has_colour(splash.canvas, QColor("#15233b")));
+}
+
 TEST(SplashScreen, EachFrameTurnsTheArcEighteenDegreesClockwise) {
     SplashScreen splash;
     splash._angle = 0;
