@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 std::string payload_dir = QOR_PROGRAM_DIR;
 
 class CountingSink : public varnel::CopyProgressSink {
-public:
+  public:
     int posts = 0;
     void progress(int) override { ++posts; }
     void file(int, const std::string&) override { ++posts; }

@@ -18,7 +18,8 @@ const WindowTexts en_window_texts{
     .clicks = {.label = "Clicks per day *", .hint = "Planned daily traffic volume"},
     .vertical_label = "Vertical",
     .source_label = "Traffic source",
-    .extra = {.label = "Additional expenses (%)", .hint = "Tracker, spy-services, management, etc."},
+    .extra = {.label = "Additional expenses (%)",
+              .hint = "Tracker, spy-services, management, etc."},
     .date = {.label = "Offer launch date", .hint = ""},
 
     .results_heading = "📈  Analysis results",
