@@ -5,6 +5,7 @@
 # Needs ImageMagick (called by full path: another `convert` may stand earlier in PATH).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/ico_pack.sh"
 im=/usr/bin/convert
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,30 +23,8 @@ trap 'rm -rf "$work"' EXIT
     -stroke none -fill '#e2e8f0' -draw 'polygon 216,36 206,79 173,47' \
     -strip PNG32:"$work/icon256.png"
 
-sizes=(16 24 32 48 64 128 256)
-for s in "${sizes[@]}"; do
-    [ "$s" = 256 ] && continue
-    "$im" "$work/icon256.png" -filter Lanczos -resize "${s}x${s}" -strip PNG32:"$work/icon$s.png"
-done
-
-# The ICO container: a 6-byte header, one 16-byte directory entry per image, then the PNGs.
-le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
-le32() { le16 $(($1 & 65535)); le16 $((($1 >> 16) & 65535)); }
 ico=$work/app.ico
-{
-    le16 0; le16 1; le16 ${#sizes[@]}
-    offset=$((6 + 16 * ${#sizes[@]}))
-    for s in "${sizes[@]}"; do
-        len=$(stat -c %s "$work/icon$s.png")
-        dim=$((s == 256 ? 0 : s))  # 0 stands for 256 in the directory
-        printf "\\x$(printf %02x $dim)\\x$(printf %02x $dim)"
-        printf '\x00\x00'  # no palette, reserved
-        le16 1; le16 32     # colour planes, bits per pixel
-        le32 "$len"; le32 "$offset"
-        offset=$((offset + len))
-    done
-    for s in "${sizes[@]}"; do cat "$work/icon$s.png"; done
-} >"$ico"
+pack_ico "$work/icon256.png" "$ico"
 
 b64=$(base64 -w0 "$ico")
 out=$root/window/icon_data.cpp
