@@ -2,15 +2,16 @@
 
 // A label that reports a left-button press and the pointer entering and leaving it.
 
-#include <QLabel>
 #include <functional>
 
-class ClickLabel : public QLabel {
+#include "window/widget_kit.h"
+
+class ClickLabel : public PlainLabel {
     Q_OBJECT
 
   public:
     using Handler = std::function<void()>;
-    explicit ClickLabel(QWidget* parent) : QLabel(parent) {}
+    explicit ClickLabel(QWidget* parent) : PlainLabel(parent) {}
 
     Handler on_click;
     Handler on_enter;
