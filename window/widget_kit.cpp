@@ -15,11 +15,14 @@ QColor qcolor(std::string_view hex) { return QColor::fromString(QAnyStringView(h
 
 namespace {
 
-// The family the system really uses for `family`, looked up once per family.
-QString resolved_family(const QString& family) {
+// The family the system really uses for the family of `font` (which names only that one),
+// looked up once per family. It is looked up at the size and weight first asked for, so that
+// the font engine loaded for the answer is one the window uses anyway.
+QString resolved_family(const QFont& font) {
     static QHash<QString, QString> cache;
+    const QString family = font.family();
     auto it = cache.find(family);
-    if (it == cache.end()) it = cache.insert(family, QFontInfo(QFont(family)).family());
+    if (it == cache.end()) it = cache.insert(family, QFontInfo(font).family());
     return *it;
 }
 
@@ -33,15 +36,15 @@ QFont ui_font(const char* family, int points, FontStyle style) {
     if (auto it = made.constFind(key); it != made.constEnd()) return *it;
     const QString wanted = QString::fromLatin1(family);
     QFont font(wanted, points);
+    if (style == FontStyle::bold) font.setBold(true);
+    if (style == FontStyle::underline) font.setUnderline(true);
     // Without the emoji font named here, fontconfig may prefer a monochrome symbol font for
     // pictographs and flags; naming the substitute first keeps letters and digits in it.
     QStringList families{wanted};
-    const QString real = resolved_family(wanted);
+    const QString real = resolved_family(font);
     if (!real.isEmpty() && real != wanted) families << real;
     families << QStringLiteral("Noto Color Emoji");
     font.setFamilies(families);
-    if (style == FontStyle::bold) font.setBold(true);
-    if (style == FontStyle::underline) font.setUnderline(true);
     made.insert(key, font);
     return font;
 }
