@@ -2,16 +2,15 @@
 
 // A label that reports a left-button press and the pointer entering and leaving it.
 
+#include <QLabel>
 #include <functional>
 
-#include "window/widget_kit.h"
-
-class ClickLabel : public PlainLabel {
+class ClickLabel : public QLabel {
     Q_OBJECT
 
   public:
     using Handler = std::function<void()>;
-    explicit ClickLabel(QWidget* parent) : PlainLabel(parent) {}
+    explicit ClickLabel(QWidget* parent) : QLabel(parent) {}
 
     Handler on_click;
     Handler on_enter;

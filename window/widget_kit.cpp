@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
-#include <QStyle>
 #include <QVBoxLayout>
 
 QString qs(std::string_view utf8) {
@@ -89,31 +88,7 @@ QLabel* set_up_label(QLabel* label, const QString& text, std::string_view foregr
 
 QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
                    std::string_view background, const QFont& font) {
-    return set_up_label(new PlainLabel(parent), text, foreground, background, font);
-}
-
-QSize PlainLabel::sizeHint() const {
-    ensurePolished();
-    // As QLabel works it out for a plain text without word wrap, indent, frame or margin:
-    // centring is left out of the flags, the text is laid out in a box as wide as the
-    // label's minimum width (2000 pixels without one), and the result is no smaller than that
-    // minimum.
-    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) &
-                      ~(Qt::AlignVCenter | Qt::AlignHCenter);
-    const QMargins margins = contentsMargins();
-    const int min_width = minimumWidth();
-    if (!text_size_.isValid() || sized_text_ != text() || sized_flags_ != flags ||
-        sized_margins_ != margins || sized_min_width_ != min_width || sized_font_ != font()) {
-        const int width = (min_width > 0 ? min_width : 2000) - margins.left() - margins.right();
-        text_size_ = fontMetrics().boundingRect(0, 0, width, 2000, flags, text()).size();
-        sized_text_ = text();
-        sized_font_ = font();
-        sized_margins_ = margins;
-        sized_flags_ = flags;
-        sized_min_width_ = min_width;
-    }
-    return (text_size_ + QSize(margins.left() + margins.right(), margins.top() + margins.bottom()))
-        .expandedTo(minimumSize());
+    return set_up_label(new QLabel(parent), text, foreground, background, font);
 }
 
 QLabel* make_static_label(QWidget* parent, const QString& text, std::string_view foreground,

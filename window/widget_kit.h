@@ -26,29 +26,7 @@ void set_foreground(QWidget* widget, std::string_view colour);
 QString background_of(const QWidget* widget);  // "#rrggbb"
 QString foreground_of(const QWidget* widget);  // "#rrggbb"
 
-// A plain-text label without word wrap, sized as QLabel sizes it, but from one layout of its
-// text, worked out again only when its text, font, margins or alignment change (QLabel lays
-// its text out three times for its size hints, a large part of building the window).
-class PlainLabel : public QLabel {
-    Q_OBJECT
-
-  public:
-    explicit PlainLabel(QWidget* parent) : QLabel(parent) {}
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-  private:
-    // What the text's size below was worked out for.
-    mutable QString sized_text_;
-    mutable QFont sized_font_;
-    mutable QMargins sized_margins_;
-    mutable int sized_flags_ = 0;
-    mutable int sized_min_width_ = 0;
-    mutable QSize text_size_;
-};
-
-// A plain-text label (a PlainLabel) in the given colours and font.
+// A plain-text label in the given colours and font.
 QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
                    std::string_view background, const QFont& font);
 
