@@ -15,6 +15,22 @@
 
 namespace {
 
+// Runs the event loop; true when something ended it within 5 seconds, false when the
+// time-out had to.
+bool event_loop_ends_by_itself() {
+    // A timer object of this frame, so that it cannot fire into a later test.
+    bool ended_by_timeout = false;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [&] {
+        ended_by_timeout = true;
+        QApplication::quit();
+    });
+    timeout.start(5000);
+    QApplication::exec();
+    return !ended_by_timeout;
+}
+
 struct ShownBox {
     QString title, text;
     bool window_alive;  // whether a main window still existed when the box came up
@@ -165,13 +181,7 @@ TEST_F(LauncherTest, ClosingTheWindowEndsTheEventLoop) {
     ASSERT_TRUE(launcher->start());
     QPointer<QWidget> root = launcher->root();
     QTimer::singleShot(0, root, [&] { root->close(); });
-    bool ended_by_timeout = false;
-    QTimer::singleShot(5000, [&] {
-        ended_by_timeout = true;
-        QApplication::quit();
-    });
-    QApplication::exec();
-    EXPECT_FALSE(ended_by_timeout);
+    EXPECT_TRUE(event_loop_ends_by_itself());
     EXPECT_TRUE(root.isNull());
 }
 
@@ -194,14 +204,8 @@ TEST_F(LauncherTest, MissingEnglishBuildEndsTheProgramOnASwitchAfterTheBox) {
     ASSERT_TRUE(launcher->start());
     QPointer<QWidget> russian = launcher->root();
     QTimer::singleShot(0, [&] { russian->findChild<QPushButton*>("lang_en")->click(); });
-    bool ended_by_timeout = false;
-    QTimer::singleShot(5000, [&] {
-        ended_by_timeout = true;
-        QApplication::quit();
-    });
-    QApplication::exec();
+    EXPECT_TRUE(event_loop_ends_by_itself());
 
-    EXPECT_FALSE(ended_by_timeout);
     EXPECT_TRUE(russian.isNull());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(boxes[0].window_alive);  // the old window was already gone

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "tests/engine/start_values.h"
 #include "texts/window_texts.h"
 #include "window/metric_card.h"
 #include "window/risk_bar.h"
@@ -20,16 +21,8 @@ QString hex(std::string_view colour) { return qs(colour); }
 
 // The result of the form's start values, to be varied by each case.
 engine::OfferResult start_result(const TextSet& texts) {
-    const engine::OfferParams params{.model = std::string(texts.engine.models.per_click),
-                                     .cpc = 5,
-                                     .conv_pct = 5,
-                                     .approve = 50,
-                                     .payout = 1400,
-                                     .daily_clicks = 700,
-                                     .extra_costs = 10,
-                                     .vertical = "E-commerce",
-                                     .source = "Facebook Ads"};
-    return engine::calculate(params, texts.engine);
+    return engine::calculate(engine_test::start_values(std::string(texts.engine.models.per_click)),
+                             texts.engine);
 }
 
 }  // namespace
