@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the engine, the texts and the installer's system operations for 64-bit Windows
 # (mingw-w64, no Qt) and runs their tests under Wine in a private, throw-away Wine prefix.
-# scripts/test-windows.sh [BUILD_DIR]   (default: build-win)
+# scripts/test-windows.sh [BUILD_DIR [CMAKE_OPTIONS...]]   (default: build-win)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-win}
+shift || true
 
 cmake -S "$root" -B "$dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_WITH_GUI=OFF -DQOR_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_WITH_GUI=OFF -DQOR_BENCH=OFF "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 
 # A fresh prefix per run: no state from earlier runs or from the user's own ~/.wine.

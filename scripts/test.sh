@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, then builds and runs every test: the normal build, the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under Wine.
+# tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, the fuzz
+# targets (libFuzzer, 30 seconds each), and the Windows build under Wine.
+# In CI (CI=true) every compiler warning is an error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
-"$root/scripts/build.sh" "$root/build"
+strict=()
+if [ "${CI:-}" = true ]; then strict=(-DQOR_WERROR=ON); fi
+
+"$root/scripts/build.sh" "$root/build" "${strict[@]}"
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
 
-"$root/scripts/build.sh" "$root/build-sanitize" -DQOR_SANITIZE=ON -DQOR_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$(nproc)"
+"$root/scripts/build.sh" "$root/build-sanitize" -DQOR_SANITIZE=ON -DQOR_BENCH=OFF "${strict[@]}"
+# Leaks inside Qt, fontconfig and the system libraries are suppressed by name; a leak of our
+# own code fails its test.
+ASAN_OPTIONS=detect_leaks=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$(nproc)"
 
-if [ -x "$root/scripts/test-windows.sh" ]; then
-  "$root/scripts/test-windows.sh"
-fi
+CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DQOR_FUZZ=ON
+ctest --test-dir "$root/build-fuzz" --output-on-failure -j 2
+
+"$root/scripts/test-windows.sh" "$root/build-win" "${strict[@]}"

@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
              {std::string(f.roi_loss), risk_line(f.risk_low, 2), payback_line("-2")},
              {std::string(rec.review_payout)},
              0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     RiskScore, SelectionTest,
@@ -468,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
               "Источник трафика низкого качества (риск 6/6)"},
              {std::string(rec.test_budget)},
              1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Cheap clicks that seldom convert and are seldom approved: every list at its longest.
 OfferParams cheap_low_quality(OfferParams p) {
@@ -517,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
               std::string(rec.test_budget), std::string(rec.low_conversion),
               std::string(rec.low_approval)},
              3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- Input percentages ----------------------------------------------------------------------
 

@@ -22,6 +22,8 @@ struct Language {
     bool russian;
 };
 
+void PrintTo(const Language& language, std::ostream* os) { *os << language.name; }
+
 class TablesTest : public ::testing::TestWithParam<Language> {
   protected:
     const EngineTexts& texts() const { return *GetParam().texts; }
@@ -201,7 +203,7 @@ TEST_P(TablesTest, RestrictionStatusFollowsTheLists) {
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TablesTest,
                          ::testing::Values(Language{"ru", &ru_engine_texts, true},
                                            Language{"en", &en_engine_texts, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Palette, HoldsSeventeenColoursInOrder) {
     const auto entries = engine::C.entries();

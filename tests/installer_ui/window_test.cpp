@@ -201,7 +201,7 @@ TEST_F(WindowFixture, StartsWaitingWithTheDefaultsOfTheLayout) {
     EXPECT_EQ(groups, QStringList({"Installation folder", "Options", "License Agreement"}));
 
     std::map<QString, bool> ticks;
-    for (auto* box : root->findChildren<QCheckBox*>()) ticks[box->text()] = box->isChecked();
+    for (auto* check : root->findChildren<QCheckBox*>()) ticks[check->text()] = check->isChecked();
     EXPECT_EQ(ticks,
               (std::map<QString, bool>{{"Create a desktop shortcut", true},
                                        {"Add a shortcut to the Start menu", true},
@@ -297,11 +297,11 @@ TEST_F(WindowFixture, LayoutStacksTheRowsWithTheirFontsColoursAndGaps) {
     // The options, stacked in order, each at the left edge.
     QStringList option_texts;
     int option_left = -1;
-    for (auto* box : groups["Options"]->findChildren<QCheckBox*>()) {
-        option_texts << box->text();
-        expect_font(box, "Segoe UI", 9, false);
-        if (option_left < 0) option_left = box->x();
-        EXPECT_EQ(box->x(), option_left);
+    for (auto* option : groups["Options"]->findChildren<QCheckBox*>()) {
+        option_texts << option->text();
+        expect_font(option, "Segoe UI", 9, false);
+        if (option_left < 0) option_left = option->x();
+        EXPECT_EQ(option->x(), option_left);
     }
     EXPECT_EQ(option_texts,
               QStringList({"Create a desktop shortcut", "Add a shortcut to the Start menu",

@@ -132,7 +132,18 @@ INSTANTIATE_TEST_SUITE_P(Paths, DesktopEntryTest,
                                            "Typographic ’quotes’ ‘here’", "  blanks  around  ",
                                            "Программы Кор Люмет", "$HOME and `id` and $(id)",
                                            "back\\slash\\", "100% done %f %u",
-                                           "semi;colon & pipe | <angle>", "tab\there", " lead"));
+                                           "semi;colon & pipe | <angle>", "tab\there", " lead"),
+                         [](const auto& param_info) {
+                             // The case number, then the path's ASCII letters and digits.
+                             std::string name = "p" + std::to_string(param_info.index);
+                             for (const char c : param_info.param) {
+                                 const bool alnum = (c >= 'a' && c <= 'z') ||
+                                                    (c >= 'A' && c <= 'Z') ||
+                                                    (c >= '0' && c <= '9');
+                                 if (alnum) name += c;
+                             }
+                             return name;
+                         });
 
 TEST(DesktopEntryTest2, ReplacesAnExistingEntryAndNeverWritesThroughALink) {
     TempDir tmp;

@@ -41,6 +41,15 @@ struct RelaunchCase {
     std::string parameters;
 };
 
+void PrintTo(const RelaunchCase& c, std::ostream* os) { *os << c.parameters; }
+
+std::string relaunch_case_name(const ::testing::TestParamInfo<RelaunchCase>& case_info) {
+    static const char* const kNames[] = {"MarkerNotRepeated",         "EveryExactMarkerGoes",
+                                         "OtherCaseIsAnArgument",     "BlankMakesAnArgument",
+                                         "QuoteAndTrailingBackslash", "EmptyArgument"};
+    return kNames[case_info.index];
+}
+
 class RelaunchArgumentsTest : public ElevationTest,
                               public ::testing::WithParamInterface<RelaunchCase> {};
 
@@ -68,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         RelaunchCase{{"say \"hi\"", "C:\\Target Dir\\"},
                      {"say \"hi\"", "C:\\Target Dir\\", "--elevated"},
                      "\"say \\\"hi\\\"\" \"C:\\Target Dir\\\\\" --elevated"},
-        RelaunchCase{{""}, {"", "--elevated"}, "\"\" --elevated"}));
+        RelaunchCase{{""}, {"", "--elevated"}, "\"\" --elevated"}),
+    relaunch_case_name);
 
 TEST_F(ElevationTest, RefusedOrFailedStartStillEndsWithZero) {
     fake.elevated_start_succeeds = false;

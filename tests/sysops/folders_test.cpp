@@ -17,10 +17,13 @@ class FoldersTest : public FakeSysopsTest {
 // --- get_default_install_dir ------------------------------------------------------------
 
 struct InstallDirCase {
+    std::string name;
     std::string admin_mode;
     Env env;
     std::string expected;
 };
+
+void PrintTo(const InstallDirCase& c, std::ostream* os) { *os << c.name; }
 
 class DefaultInstallDirTest : public FoldersTest,
                               public ::testing::WithParamInterface<InstallDirCase> {};
@@ -34,33 +37,43 @@ TEST_P(DefaultInstallDirTest, ReadsTheEnvironmentAsTheModeSays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultInstallDirTest,
     ::testing::Values(
-        InstallDirCase{"installer_only",
+        InstallDirCase{"ProgramFiles",
+                       "installer_only",
                        {{"PROGRAMFILES", "C:\\Program Files"}},
                        "C:\\Program Files\\Qor Lumet"},
         // Only an unset PROGRAMFILES falls back; an empty one is used as it is.
-        InstallDirCase{"installer_only", {}, "C:\\Program Files\\Qor Lumet"},
-        InstallDirCase{"installer_only", {{"PROGRAMFILES", ""}}, "Qor Lumet"},
+        InstallDirCase{"ProgramFilesUnset", "installer_only", {}, "C:\\Program Files\\Qor Lumet"},
+        InstallDirCase{"ProgramFilesEmpty", "installer_only", {{"PROGRAMFILES", ""}}, "Qor Lumet"},
         // A left part that already ends in a separator gets no second one.
-        InstallDirCase{"installer_only", {{"PROGRAMFILES", "D:\\Apps\\"}}, "D:\\Apps\\Qor Lumet"},
-        InstallDirCase{"installer_only", {{"PROGRAMFILES", "D:/Apps/"}}, "D:/Apps/Qor Lumet"},
+        InstallDirCase{"TrailingBackslash",
+                       "installer_only",
+                       {{"PROGRAMFILES", "D:\\Apps\\"}},
+                       "D:\\Apps\\Qor Lumet"},
+        InstallDirCase{
+            "TrailingSlash", "installer_only", {{"PROGRAMFILES", "D:/Apps/"}}, "D:/Apps/Qor Lumet"},
         // Any mode but exactly "none" is per machine, the per-user variables notwithstanding.
-        InstallDirCase{"None",
+        InstallDirCase{"CapitalNoneIsPerMachine",
+                       "None",
                        {{"PROGRAMFILES", "C:\\Program Files"},
                         {"LOCALAPPDATA", "C:\\Users\\user\\AppData\\Local"}},
                        "C:\\Program Files\\Qor Lumet"},
-        InstallDirCase{"everyone", {}, "C:\\Program Files\\Qor Lumet"},
+        InstallDirCase{"OtherModeIsPerMachine", "everyone", {}, "C:\\Program Files\\Qor Lumet"},
         // Per user.
-        InstallDirCase{"none",
+        InstallDirCase{"PerUserLocalAppData",
+                       "none",
                        {{"LOCALAPPDATA", "C:\\Users\\user\\AppData\\Local"},
                         {"PROGRAMFILES", "C:\\Program Files"}},
                        "C:\\Users\\user\\AppData\\Local\\Programs\\Qor Lumet"},
-        InstallDirCase{"none",
+        InstallDirCase{"PerUserEmptyLocalAppDataUsesProfile",
+                       "none",
                        {{"LOCALAPPDATA", ""}, {"USERPROFILE", "C:\\Users\\user"}},
                        "C:\\Users\\user\\AppData\\Local\\Programs\\Qor Lumet"},
-        InstallDirCase{"none",
+        InstallDirCase{"PerUserCyrillicProfile",
+                       "none",
                        {{"USERPROFILE", "C:\\Users\\Пользователь"}},
                        "C:\\Users\\Пользователь\\AppData\\Local\\Programs\\Qor Lumet"},
-        InstallDirCase{"none", {}, "AppData\\Local\\Programs\\Qor Lumet"}));
+        InstallDirCase{"PerUserNothingSet", "none", {}, "AppData\\Local\\Programs\\Qor Lumet"}),
+    [](const auto& param_info) { return param_info.param.name; });
 
 // --- ensure_directory -------------------------------------------------------------------
 
@@ -123,6 +136,8 @@ struct DesktopCase {
     std::string expected;
 };
 
+void PrintTo(const DesktopCase& c, std::ostream* os) { *os << c.name; }
+
 class DesktopPathTest : public FoldersTest, public ::testing::WithParamInterface<DesktopCase> {};
 
 TEST_P(DesktopPathTest, FindsTheFirstExistingDesktopInOrder) {
@@ -176,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "C:\\Users\\user\\Desktop"},
         DesktopCase{"BothUnset", "installer_only", {}, {"Desktop"}, ""},
         DesktopCase{"NoDesktopFolder", "installer_only", kProfiles, {"C:\\Users\\user"}, ""}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(FoldersTest, DesktopNamedFileIsNotADesktopFolder) {
     fake.env = {{"USERPROFILE", "C:\\Users\\user"}};
@@ -193,6 +208,8 @@ struct StartMenuCase {
     Env env;
     std::string expected;
 };
+
+void PrintTo(const StartMenuCase& c, std::ostream* os) { *os << c.name; }
 
 class StartMenuPathTest : public FoldersTest,
                           public ::testing::WithParamInterface<StartMenuCase> {};
@@ -230,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "none",
                       {{"PROGRAMDATA", "C:\\ProgramData"}, {"APPDATA", kRoaming}},
                       kRoaming + "\\Microsoft\\Windows\\Start Menu\\Programs\\Qor Lumet"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 // --- grant_users_write_access --------------------------------------------------------------
 

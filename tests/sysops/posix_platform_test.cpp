@@ -124,8 +124,8 @@ TEST_F(PosixPlatformTest, PayloadLookupOnARealFolder) {
 }
 
 TEST_F(PosixPlatformTest, WriteGrantGivesTheUsersGroupAccessWhenEnabled) {
-    if (::access("/usr/bin/setfacl", X_OK) != 0 || ::access("/usr/bin/getfacl", X_OK) != 0)
-        GTEST_SKIP() << "setfacl is not installed";
+    ASSERT_EQ(::access("/usr/bin/setfacl", X_OK), 0) << "needs setfacl (Debian package acl)";
+    ASSERT_EQ(::access("/usr/bin/getfacl", X_OK), 0) << "needs getfacl (Debian package acl)";
     const std::string dir = home / "Qor Lumet";
     std::filesystem::create_directories(dir + "/sub");
     { std::ofstream(dir + "/sub/data.txt") << "x"; }
@@ -143,7 +143,8 @@ TEST_F(PosixPlatformTest, WriteGrantGivesTheUsersGroupAccessWhenEnabled) {
         return out;
     };
     const std::string dir_acl = acl(dir + "/sub");
-    if (dir_acl.empty()) GTEST_SKIP() << "the file system has no ACLs";
+    ASSERT_FALSE(dir_acl.empty())
+        << "getfacl read nothing: the temporary folder's file system has no ACLs";
     EXPECT_NE(dir_acl.find("group:users:rwx"), std::string::npos) << dir_acl;
     EXPECT_NE(dir_acl.find("default:group:users:rwx"), std::string::npos) << dir_acl;
     EXPECT_NE(acl(dir + "/sub/data.txt").find("group:users:rw-"), std::string::npos);

@@ -219,4 +219,6 @@ TEST_P(RiskBarTest, RefusesAScoreThatIsNoNumber) {
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, RiskBarTest,
                          ::testing::Values(&ru_text_set(), &en_text_set()),
-                         [](const auto& info) { return std::string(info.param->lang); });
+                         [](const auto& param_info) {
+                             return std::string(param_info.param->lang);
+                         });

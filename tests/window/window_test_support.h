@@ -11,6 +11,13 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <functional>
+#include <ostream>
+
+#include "texts/text_set.h"
+
+// A parameter of the tests that run once per language prints as its language code, so the
+// test names stay the same from run to run.
+inline void PrintTo(const TextSet* set, std::ostream* os) { *os << set->lang; }
 
 // Runs the event loop until `done` holds or `timeout_ms` passed; returns whether it holds.
 inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 2000) {
