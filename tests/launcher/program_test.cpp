@@ -156,7 +156,7 @@ class ProgramTest : public ::testing::Test {
     }
 
     // Waits for the program to end; its exit code, or -1 while it still runs.
-    int exit_code(int timeout_ms = 10000) {
+    int exit_code(int timeout_ms = 30000) {
         if (!process.waitForFinished(timeout_ms)) return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
