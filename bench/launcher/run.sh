@@ -11,7 +11,7 @@ temp=$(mktemp -d)
 trap 'rm -rf "$runtime" "$temp"' EXIT
 export XDG_RUNTIME_DIR=$runtime TMPDIR=$temp
 unset QT_QPA_PLATFORM
-exec xvfb-run -a -s "-screen 0 1600x1000x24" \
+xvfb-run -a -s "-screen 0 1600x1000x24" \
     "$build/bench/launcher/launcher_startup_bench" "$main" \
     "$build/bench/launcher/launcher_bare_window" "$build/bench/launcher/launcher_text_window" \
     "$runs"
