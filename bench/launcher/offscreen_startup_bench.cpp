@@ -1,13 +1,15 @@
 // Start-up of the analyzer program beside a bare Qt window, offscreen: from starting a process
 // to its first complete frame, in paired, interleaved runs (bare, text, main, bare, ...).
 //
-//   launcher_offscreen_bench [--runs=N] [--program-dir=DIR]
+//   launcher_offscreen_bench [--runs=N] [--program-dir=DIR] [--before-dir=DIR2]
 //
 // Each run is a fresh process of this program (started again as a child) that does what the
 // analyzer's `main` does (QApplication, the launcher loading the Russian build from DIR, by
 // default the build's program folder) or shows the bare window. It reports the moment its
 // first frame holding the results panel (for the bare windows: any frame) has been painted,
-// taken when the event loop next falls idle after that paint, and its peak RSS then.
+// taken when the event loop next falls idle after that paint, and its peak RSS then. With
+// DIR2 (another build's program folder) that program runs in every turn too, for a
+// before/after under the same load.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,24 +171,31 @@ int main(int argc, char** argv) {
 
     int runs = 15;
     std::string program_dir = QOR_PROGRAM_DIR;
+    std::string before_dir;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::atoi(argv[i] + 7);
         if (std::strncmp(argv[i], "--program-dir=", 14) == 0) program_dir = argv[i] + 14;
+        if (std::strncmp(argv[i], "--before-dir=", 13) == 0) before_dir = argv[i] + 13;
     }
     // A private runtime and temporary folder: each start writes its icon file there.
     char folder[] = "/tmp/launcher_offscreen_bench.XXXXXX";
     if (mkdtemp(folder) == nullptr) return 1;
     setenv("XDG_RUNTIME_DIR", folder, 1);
     setenv("TMPDIR", folder, 1);
-    std::vector<double> ms[3], rss[3];
-    const char* kinds[3] = {"bare", "text", "main"};
+    struct Kind {
+        const char* kind;
+        std::string dir;
+    };
+    std::vector<Kind> kinds{{"bare", program_dir}, {"text", program_dir}, {"main", program_dir}};
+    if (!before_dir.empty()) kinds.push_back({"main", before_dir});
+    std::vector<std::vector<double>> ms(kinds.size()), rss(kinds.size());
     Sample warm;
-    for (const char* kind : kinds) run(kind, program_dir, warm);  // loads the libraries' pages
+    for (const Kind& k : kinds) run(k.kind, k.dir, warm);  // loads the libraries' pages
     for (int i = 0; i < runs; ++i) {
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
             Sample sample;
-            if (!run(kinds[k], program_dir, sample)) {
-                std::fprintf(stderr, "%s run failed\n", kinds[k]);
+            if (!run(kinds[k].kind, kinds[k].dir, sample)) {
+                std::fprintf(stderr, "%s run failed\n", kinds[k].kind);
                 std::filesystem::remove_all(folder);
                 return 1;
             }
@@ -199,6 +208,11 @@ int main(int argc, char** argv) {
                 "bare Qt", "Qt+text", "min", "median", "max", "target");
     row("start to first results, ms", ms[2], ms[0], ms[1], "<= 1.6");
     row("peak RSS at that frame, kB", rss[2], rss[0], rss[1], "-");
+    if (!before_dir.empty()) {
+        row("before: start to first results", ms[3], ms[0], ms[1], "<= 1.6");
+        row("before: peak RSS, kB", rss[3], rss[0], rss[1], "-");
+        row("start: this / before", ms[2], ms[3], ms[1], "-");
+    }
     std::filesystem::remove_all(folder);
     return 0;
 }
