@@ -249,10 +249,10 @@ TEST_P(TreeCopyModes, CarriesModeAndTimesToNewAndReplacedFiles) {
 INSTANTIATE_TEST_SUITE_P(Modes, TreeCopyModes,
                          ::testing::Values(fs::perms(0644), fs::perms(0755), fs::perms(0700),
                                            fs::perms(0666), fs::perms(0777), fs::perms(0640)),
-                         [](const ::testing::TestParamInfo<fs::perms>& info) {
+                         [](const ::testing::TestParamInfo<fs::perms>& mode) {
                              char name[8];
                              std::snprintf(name, sizeof name, "Mode%03o",
-                                           static_cast<unsigned>(info.param));
+                                           static_cast<unsigned>(mode.param));
                              return std::string(name);
                          });
 
