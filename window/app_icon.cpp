@@ -6,12 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImage>
-#include <QPixmap>
+#include <QImageReader>
 #include <QTemporaryFile>
 #include <QWidget>
-#include <QtEndian>
 
+#include "window/ico_icon_engine.h"
 #include "window/icon_data.h"
 
 namespace {
@@ -20,33 +19,26 @@ namespace {
 // (the libraries keep their symbols to themselves), so each writes its own file.
 QString _app_icon_temp_path;
 
-// The icon read from that file, kept so that later windows of this build do not decode the
-// file's images again. Allocated once and never freed: it lives as long as the build.
+// The icon read from that file, kept so that later windows of this build share its decoded
+// images. Allocated once and never freed: it lives as long as the build.
 struct LoadedIcon {
     QString path;
     QIcon icon;
+    bool application_default = false;
 };
 LoadedIcon& loaded_icon() {
     static auto* loaded = new LoadedIcon;
     return *loaded;
 }
 
-// The images of an .ico file whose entries are PNG data, read without the icon image plugin.
-QIcon icon_from_png_entries(const QByteArray& ico) {
-    QIcon icon;
-    if (ico.size() < 6) return icon;
-    const auto* bytes = reinterpret_cast<const uchar*>(ico.constData());
-    const int count = qFromLittleEndian<quint16>(bytes + 4);
-    for (int i = 0; i < count; ++i) {
-        const qsizetype entry = 6 + 16 * qsizetype(i);
-        if (entry + 16 > ico.size()) break;
-        const quint32 length = qFromLittleEndian<quint32>(bytes + entry + 8);
-        const quint32 offset = qFromLittleEndian<quint32>(bytes + entry + 12);
-        if (offset > quint64(ico.size()) || length > quint64(ico.size()) - offset) continue;
-        const QImage image = QImage::fromData(ico.mid(offset, length), "PNG");
-        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
+// The icon of the file at `path`, its images decoded only when a size is asked for. With Qt's
+// .ico reader it is the file as it stands; without one, its PNG images, which then also become
+// the application's default icon so that later windows carry it as well.
+LoadedIcon read_icon(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const bool ico_reader = QImageReader::supportedImageFormats().contains("ico");
+    return {path, QIcon(new IcoImagesEngine(file.readAll(), ico_reader)), !ico_reader};
 }
 
 }  // namespace
@@ -81,22 +73,11 @@ void apply_app_icon(QWidget* window) {
         const QString path = _get_app_icon_path();
         if (path.isEmpty()) return;
 
-        // The usual way: the .ico file as it stands, every size of it.
         LoadedIcon& loaded = loaded_icon();
-        if (loaded.path != path) loaded = {path, QIcon(path)};
-        if (!loaded.icon.availableSizes().isEmpty()) {
-            window->setWindowIcon(loaded.icon);
-            return;
-        }
-
-        // Without an .ico reader: take the PNG images out of the file ourselves and make them
-        // the application's default icon too, so that later windows carry it as well.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return;
-        const QIcon images = icon_from_png_entries(file.readAll());
-        if (images.availableSizes().isEmpty()) return;
-        window->setWindowIcon(images);
-        QApplication::setWindowIcon(images);
+        if (loaded.path != path) loaded = read_icon(path);
+        if (loaded.icon.availableSizes().isEmpty()) return;
+        window->setWindowIcon(loaded.icon);
+        if (loaded.application_default) QApplication::setWindowIcon(loaded.icon);
     } catch (...) {
         // The window keeps the system's default icon.
     }

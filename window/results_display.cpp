@@ -70,10 +70,15 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
                       line_text(r.rec_text));
     rec_btn->set_colour(r.rec_color);
 
-    // The containers are hidden while they are rebuilt: a widget added to a visible container
-    // is shown on its own later, and each such show lays out the whole window again.
+    // Once the window is on screen, the containers are hidden while they are rebuilt: a widget
+    // added to a visible container is shown on its own later, and each such show lays out the
+    // whole window again. Before the window is first shown (the first evaluation, during
+    // construction) the panel is simply built with its content, which appears with the window
+    // in its one layout.
     QWidget* const containers[] = {warn_frame, risk_detail_frame, factors_frame, details_frame};
-    for (QWidget* container : containers) container->hide();
+    const bool on_screen = root->isVisible();
+    if (on_screen)
+        for (QWidget* container : containers) container->hide();
 
     // Warnings: a box only when there are any, red for a banned source.
     destroy_children(warn_frame);
@@ -184,5 +189,6 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
         column_in(details_frame)->addWidget(row);
     }
 
-    for (QWidget* container : containers) container->show();
+    if (on_screen)
+        for (QWidget* container : containers) container->show();
 }

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs the launcher's start-up benchmark under a private Xvfb:
-#   bench/launcher/run.sh BUILD_DIR [runs]
+#   bench/launcher/run.sh BUILD_DIR [runs] [MAIN]
+# MAIN (default BUILD_DIR/main/main) may be another build's program, for a before/after.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 runs=${2:-10}
+main=${3:-$build/main/main}
 runtime=$(mktemp -d)
 temp=$(mktemp -d)
 trap 'rm -rf "$runtime" "$temp"' EXIT
 export XDG_RUNTIME_DIR=$runtime TMPDIR=$temp
 unset QT_QPA_PLATFORM
-exec xvfb-run -a -s "-screen 0 1600x1000x24" \
-    "$build/bench/launcher/launcher_startup_bench" "$build/main/main" \
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+    "$build/bench/launcher/launcher_startup_bench" "$main" \
     "$build/bench/launcher/launcher_bare_window" "$build/bench/launcher/launcher_text_window" \
     "$runs"

@@ -1,14 +1,18 @@
 // Start-up, memory and language-switch figures of the analyzer program `main` beside a bare Qt
 // window program, both run under the same X server (normally a private Xvfb, see run.sh).
 //
-//   start-up: from starting the process to the map of its first window (the main window is
-//             shown only once its first results are in place);
+//   start to first results: from starting the process to the first frame in which the results
+//             panel is painted (a probe pixel inside the verdict block takes the colour it has
+//             in the settled window); for the bare windows, their first painted frame. The map
+//             of the window (about when Qt starts painting) is a second figure.
 //   peak RSS: VmHWM of the process half a second after its window appeared;
 //   switch:   from a click on the "English"/"Русский" label (sent to the window as X events) to
-//             the map of the new main window.
+//             the first painted frame of the new main window (and to its map).
 //
-// A bare window draws no text; a second baseline with one label shows how much of the start is
-// the font system's first use, which any window with text pays.
+// The programs run in turns (bare, text, main, bare, ...), so that all see the same machine
+// load; each ratio is taken within one turn and reported as min, median and max. A bare window
+// draws no text; a second baseline with one label shows how much of the start is the font
+// system's first use, which any window with text pays.
 //
 // Usage: launcher_startup_bench MAIN BARE TEXT [runs]
 #include <X11/Xlib.h>
@@ -125,6 +129,29 @@ void send_click(Display* display, Window window, int x, int y) {
     XFlush(display);
 }
 
+// The colour of one pixel of `window` (0xRRGGBB), or none when it cannot be read (a window
+// that is gone).
+std::optional<unsigned long> pixel_at(Display* display, Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    const unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return value;
+}
+
+// Polls the probe pixel until it shows `colour`; false after `timeout_ms`. A window is not
+// cleared when it is mapped, so before the program's first frame the probe shows black (the
+// root) there: the probe colours are never black.
+bool wait_for_colour(Display* display, Window window, int x, int y, unsigned long colour,
+                     int timeout_ms) {
+    const auto start = Clock::now();
+    while (ms_since(start) < timeout_ms) {
+        if (pixel_at(display, window, x, y) == colour) return true;
+        usleep(300);
+    }
+    return false;
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -132,25 +159,54 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-struct Figures {
-    std::vector<double> startup_ms;
-    std::vector<double> startup_cpu_ms;
-    std::vector<double> peak_rss_kb;
-    std::vector<double> switch_ms;
+struct Program {
+    std::string path;
+    int probe_x, probe_y;
+    unsigned long colour = 0;  // of the probe in the settled window, found by calibrate()
 };
 
+struct Figures {
+    std::vector<double> map_ms;
+    std::vector<double> paint_ms;
+    std::vector<double> cpu_ms;
+    std::vector<double> peak_rss_kb;
+    std::vector<double> switch_map_ms;
+    std::vector<double> switch_paint_ms;
+};
+
+// The probe's colour once the program's window has settled.
+bool calibrate(Display* display, Program& program) {
+    drain(display);
+    const pid_t pid = start_program(program.path);
+    unsigned long colour = 0;
+    if (const std::optional<Window> window = wait_for_map(display, 10000)) {
+        usleep(1500 * 1000);
+        colour = pixel_at(display, *window, program.probe_x, program.probe_y).value_or(0);
+    }
+    stop_program(pid);
+    program.colour = colour;
+    return colour != 0;
+}
+
 // One run of `program`; when `switches` > 0, also clicks the language labels that many times.
-bool run_once(Display* display, const std::string& program, int switches, Figures& figures) {
+bool run_once(Display* display, const Program& program, int switches, Figures& figures) {
     drain(display);
     const auto start = Clock::now();
-    const pid_t pid = start_program(program);
+    const pid_t pid = start_program(program.path);
     std::optional<Window> window = wait_for_map(display, 10000);
     if (!window) {
         stop_program(pid);
         return false;
     }
-    figures.startup_ms.push_back(ms_since(start));
-    figures.startup_cpu_ms.push_back(cpu_ms(pid));
+    const double mapped = ms_since(start);
+    if (!wait_for_colour(display, *window, program.probe_x, program.probe_y, program.colour,
+                         10000)) {
+        stop_program(pid);
+        return false;
+    }
+    figures.paint_ms.push_back(ms_since(start));
+    figures.map_ms.push_back(mapped);
+    figures.cpu_ms.push_back(cpu_ms(pid));
     usleep(500 * 1000);
     figures.peak_rss_kb.push_back(double(peak_rss_kb(pid)));
 
@@ -161,11 +217,34 @@ bool run_once(Display* display, const std::string& program, int switches, Figure
         send_click(display, *window, x, 28);
         window = wait_for_map(display, 10000);
         if (!window) break;
-        figures.switch_ms.push_back(ms_since(click));
+        const double switch_mapped = ms_since(click);
+        if (!wait_for_colour(display, *window, program.probe_x, program.probe_y, program.colour,
+                             10000))
+            break;
+        figures.switch_paint_ms.push_back(ms_since(click));
+        figures.switch_map_ms.push_back(switch_mapped);
         usleep(200 * 1000);
     }
     stop_program(pid);
     return true;
+}
+
+// min, median and max of a / b, pair by pair.
+void ratio_row(const char* name, const std::vector<double>& a, const std::vector<double>& b,
+               const std::vector<double>& text, const char* target) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(a[i] / b[i]);
+    if (ratios.empty()) return;
+    std::printf("%-34s %9.1f %9.1f %9.1f | %6.2f %6.2f %6.2f %8s\n", name, median(a), median(b),
+                median(text), *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+                *std::max_element(ratios.begin(), ratios.end()), target);
+}
+
+void spread_row(const char* name, const std::vector<double>& values, const char* target) {
+    if (values.empty()) return;
+    std::printf("%-34s %9.1f %9s %9s | %6.1f %6.1f %6.1f %8s\n", name, median(values), "-", "-",
+                *std::min_element(values.begin(), values.end()), median(values),
+                *std::max_element(values.begin(), values.end()), target);
 }
 
 }  // namespace
@@ -175,9 +254,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s MAIN BARE TEXT [runs]\n", argv[0]);
         return 2;
     }
-    const std::string main_program = argv[1];
-    const std::string bare_program = argv[2];
-    const std::string text_program = argv[3];
+    // Probes: inside the verdict block of the main window (green for the start values, in both
+    // languages, away from its text); the middle of the bare windows.
+    Program main_program{argv[1], 1050, 400};
+    Program bare_program{argv[2], 580, 380};
+    Program text_program{argv[3], 580, 380};
     const int runs = argc > 4 ? std::atoi(argv[4]) : 10;
 
     Display* display = XOpenDisplay(nullptr);
@@ -186,6 +267,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    for (Program* program : {&main_program, &bare_program, &text_program}) {
+        if (!calibrate(display, *program)) {
+            std::fprintf(stderr, "%s: no window, or a black probe pixel\n", program->path.c_str());
+            return 1;
+        }
+    }
 
     Figures bare, text, analyzer;
     for (int i = 0; i < runs; ++i) {  // interleaved, so all see the same machine load
@@ -197,29 +284,17 @@ int main(int argc, char** argv) {
     }
     XCloseDisplay(display);
 
-    std::printf("runs: %d (each program), switches measured: %zu\n", runs,
-                analyzer.switch_ms.size());
-    std::printf("%-30s %12s %12s %8s %8s %14s\n", "figure (median)", "main", "bare Qt", "ratio",
-                "target", "Qt with text");
-    auto row = [](const char* name, const std::vector<double>& main_values,
-                  const std::vector<double>& bare_values, const std::vector<double>& text_values,
-                  const char* target) {
-        const double main_value = median(main_values);
-        const double bare_value = median(bare_values);
-        std::printf("%-30s %12.1f %12.1f %8.2f %8s %14.1f\n", name, main_value, bare_value,
-                    main_value / bare_value, target, median(text_values));
-    };
-    row("start to first results, ms", analyzer.startup_ms, bare.startup_ms, text.startup_ms,
-        "<= 1.5");
-    row("CPU time to first results, ms", analyzer.startup_cpu_ms, bare.startup_cpu_ms,
-        text.startup_cpu_ms, "-");
-    row("peak RSS, kB", analyzer.peak_rss_kb, bare.peak_rss_kb, text.peak_rss_kb, "<= 1.3");
-    std::printf("%-30s %12.1f %12s %8s %8s\n", "language switch, ms", median(analyzer.switch_ms),
-                "-", "-", "<= 100");
-    if (!analyzer.switch_ms.empty()) {
-        std::printf("language switch, ms: min %.1f, max %.1f\n",
-                    *std::min_element(analyzer.switch_ms.begin(), analyzer.switch_ms.end()),
-                    *std::max_element(analyzer.switch_ms.begin(), analyzer.switch_ms.end()));
-    }
+    std::printf("runs: %d (each program, interleaved), switches measured: %zu\n", runs,
+                analyzer.switch_paint_ms.size());
+    std::printf("%-34s %9s %9s %9s | %6s %6s %6s %8s\n", "figure (medians; main/bare ratios)",
+                "main", "bare Qt", "Qt+text", "min", "median", "max", "target");
+    ratio_row("start to first results painted, ms", analyzer.paint_ms, bare.paint_ms, text.paint_ms,
+              "<= 1.3");
+    ratio_row("start to window map, ms", analyzer.map_ms, bare.map_ms, text.map_ms, "-");
+    ratio_row("CPU time to first results, ms", analyzer.cpu_ms, bare.cpu_ms, text.cpu_ms, "-");
+    ratio_row("peak RSS, kB", analyzer.peak_rss_kb, bare.peak_rss_kb, text.peak_rss_kb, "<= 1.25");
+    std::printf("%-34s %9s %9s %9s | %6s %6s %6s\n", "", "", "", "", "min", "median", "max");
+    spread_row("language switch, click to paint, ms", analyzer.switch_paint_ms, "<= 100");
+    spread_row("language switch, click to map, ms", analyzer.switch_map_ms, "-");
     return 0;
 }

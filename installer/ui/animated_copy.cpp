@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #endif
 
+#include "installer/ui/file_transfer.h"
+
 namespace varnel {
 namespace fs = std::filesystem;
 namespace {
@@ -48,12 +50,6 @@ void copy_metadata(const fs::path& src, const fs::path& dst) {
 #else
     fs::last_write_time(dst, fs::last_write_time(src));
 #endif
-}
-
-// Content and metadata, replacing a file at `dst`.
-void copy_with_metadata(const fs::path& src, const fs::path& dst) {
-    fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
-    copy_metadata(src, dst);
 }
 
 class Throttle {
@@ -120,28 +116,17 @@ void copy_file_animated(const std::string& src, const std::string& dst, int prog
     std::uintmax_t copied = 0;
     Throttle throttle(now);
     {
-        using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-        File in(std::fopen(src_path.c_str(), "rb"), &std::fclose);
-        if (!in) throw_errno("Could not open", src);
-        File out(std::fopen(dst_path.c_str(), "wb"), &std::fclose);
-        if (!out) throw_errno("Could not open", dst);
-        std::vector<char> chunk(kCopyChunkSize);
+        ChunkedFileCopy files(src_path, dst_path);
         for (;;) {
-            const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), in.get());
-            if (got == 0) {
-                if (std::ferror(in.get())) throw_errno("Could not read", src);
-                break;
-            }
-            if (std::fwrite(chunk.data(), 1, got, out.get()) != got)
-                throw_errno("Could not write", dst);
+            const std::uintmax_t got = files.next_chunk(kCopyChunkSize);
+            if (got == 0) break;
             copied += got;
             if (total > 0 && throttle.let_through()) {
                 const double frac = static_cast<double>(copied) / static_cast<double>(total);
                 sink.progress(progress_percent(progress_lo, progress_hi, frac));
             }
         }
-        std::FILE* raw = out.release();
-        if (std::fclose(raw) != 0) throw_errno("Could not write", dst);
+        files.close();
     }
     if (total > 0) sink.progress(progress_hi);
     try {
@@ -158,11 +143,11 @@ void copytree_animated(const std::string& src_dir, const std::string& dst_dir, i
     const std::size_t total = all_files.empty() ? 1 : all_files.size();
     Throttle throttle(now);
     const fs::path dst_root = to_path(dst_dir);
+    TreeWriter writer;
     for (std::size_t i = 0; i < all_files.size(); ++i) {
         const FileEntry& entry = all_files[i];
         const fs::path dest_path = dst_root / entry.rel;
-        fs::create_directories(dest_path.parent_path());
-        copy_with_metadata(entry.full, dest_path);
+        writer.copy(entry.full, dest_path);
         const bool last = i + 1 == all_files.size();
         if (throttle.let_through() || last) {
             const double frac = static_cast<double>(i + 1) / static_cast<double>(total);
@@ -173,7 +158,7 @@ void copytree_animated(const std::string& src_dir, const std::string& dst_dir, i
 
 void copy_file_plain(const std::string& src, const std::string& dst) {
     try {
-        copy_with_metadata(to_path(src), to_path(dst));
+        TreeWriter().copy(to_path(src), to_path(dst));
     } catch (...) {
     }
 }
@@ -185,13 +170,14 @@ void copy_tree_plain(const std::string& src_dir, const std::string& dst_dir) {
     fs::create_directories(dst_root, ec);
     fs::recursive_directory_iterator it(src_root, fs::directory_options::skip_permission_denied,
                                         ec);
+    TreeWriter writer;
     for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
         try {
             const fs::path target = dst_root / fs::relative(it->path(), src_root);
             if (it->is_directory())
                 fs::create_directories(target);
             else
-                copy_with_metadata(it->path(), target);
+                writer.copy(it->path(), target);
         } catch (...) {
             // Carry on with the next entry; the caller checks whether the program landed.
         }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include "icon_test_support.h"
 #include "texts/about_texts.h"
 #include "window/about_window.h"
+#include "window/ico_icon_engine.h"
 #include "window/icon_data.h"
 
 namespace {
@@ -87,6 +90,63 @@ TEST(AppIcon, WindowGetsEveryImageOfTheIcon) {
     const QList<QSize> sizes = window.windowIcon().availableSizes();
     for (int s : {16, 24, 32, 48, 64, 128, 256}) {
         EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+    }
+}
+
+QImage png_entry(const QByteArray& ico, int index) {
+    const auto* entry = reinterpret_cast<const uchar*>(ico.constData()) + 6 + 16 * index;
+    return QImage::fromData(
+        ico.mid(qFromLittleEndian<quint32>(entry + 12), qFromLittleEndian<quint32>(entry + 8)),
+        "PNG");
+}
+
+TEST(IcoImagesEngine, DecodesOnlyTheImagesAskedFor) {
+    IcoImagesEngine engine(decoded_icon(), true);
+    const QList<QSize> sizes = engine.availableSizes(QIcon::Normal, QIcon::Off);
+    EXPECT_EQ(sizes.size(), 7);
+    EXPECT_EQ(engine.decoded_count(), 0) << "listing the sizes decodes nothing";
+
+    const QPixmap exact = engine.pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off);
+    EXPECT_EQ(engine.decoded_count(), 1);
+    EXPECT_EQ(exact.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              png_entry(decoded_icon(), 2).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    engine.pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off);
+    EXPECT_EQ(engine.decoded_count(), 1) << "a decoded image is kept";
+
+    // Between two sizes the larger image is taken and scaled down; past the largest, the
+    // largest is given as it is.
+    EXPECT_EQ(engine.pixmap(QSize(20, 20), QIcon::Normal, QIcon::Off).size(), QSize(20, 20));
+    EXPECT_EQ(engine.actualSize(QSize(20, 20), QIcon::Normal, QIcon::Off), QSize(20, 20));
+    EXPECT_EQ(engine.pixmap(QSize(400, 400), QIcon::Normal, QIcon::Off).size(), QSize(256, 256));
+    EXPECT_EQ(engine.decoded_count(), 3);
+    EXPECT_FALSE(engine.pixmap(QSize(16, 16), QIcon::Disabled, QIcon::Off).isNull());
+}
+
+TEST(IcoImagesEngine, TakesOtherImagesOnlyThroughTheIcoReaderAndRefusesOtherData) {
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray bitmap_ico;
+    QBuffer buffer(&bitmap_ico);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "ico").write(red)) << "Qt's .ico writer is needed";
+    ASSERT_FALSE(bitmap_ico.contains("PNG"));
+
+    IcoImagesEngine with_reader(bitmap_ico, true);
+    ASSERT_EQ(with_reader.availableSizes(QIcon::Normal, QIcon::Off), QList<QSize>{QSize(16, 16)});
+    EXPECT_EQ(
+        with_reader.pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off).toImage().pixelColor(8, 8),
+        QColor(Qt::red));
+    EXPECT_TRUE(IcoImagesEngine(bitmap_ico, false).isNull());
+
+    // Nothing to show, no crash: no data, other data, a directory promising more than the
+    // file holds, and images cut off.
+    for (const QByteArray& not_an_icon :
+         {QByteArray(), QByteArray("GIF89a"), QByteArray("\0\0\1\0\5\0", 6),
+          decoded_icon().left(200)}) {
+        IcoImagesEngine engine(not_an_icon, true);
+        EXPECT_TRUE(engine.isNull());
+        EXPECT_TRUE(engine.availableSizes(QIcon::Normal, QIcon::Off).isEmpty());
+        EXPECT_TRUE(engine.pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off).isNull());
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -218,6 +220,83 @@ TEST(CopytreeAnimated, StopsAtTheFirstErrorKeepingWhatWasCopied) {
     failing.fail_after = 0;
     EXPECT_ANY_THROW(copytree_animated(box.path("src2"), box.path("dst3"), 50, 70, failing));
     EXPECT_EQ(read_file(box.path("dst3/x.txt")), "x") << "the file was copied before the post";
+}
+
+// Permission bits and times reach every copied file, whether the file is new (where the
+// creation mask could take bits away) or replaces one with other bits.
+class TreeCopyModes : public ::testing::TestWithParam<fs::perms> {};
+
+TEST_P(TreeCopyModes, CarriesModeAndTimesToNewAndReplacedFiles) {
+    Sandbox box;
+    const std::string src = box.write("src/sub/tool", "payload");
+    fs::permissions(src, GetParam(), fs::perm_options::replace);
+    const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(72);
+    fs::last_write_time(src, old_time);
+    box.write("replaced/sub/tool", "older and longer content");
+    fs::permissions(box.path("replaced/sub/tool"), fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    for (const char* target : {"fresh", "replaced"}) {
+        SCOPED_TRACE(target);
+        RecordingSink sink;
+        copytree_animated(box.path("src"), box.path(target), 50, 70, sink);
+        const std::string copy = box.path(target) + "/sub/tool";
+        EXPECT_EQ(read_file(copy), "payload");
+        EXPECT_EQ(fs::status(copy).permissions(), GetParam());
+        EXPECT_EQ(fs::last_write_time(copy), old_time);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TreeCopyModes,
+                         ::testing::Values(fs::perms(0644), fs::perms(0755), fs::perms(0700),
+                                           fs::perms(0666), fs::perms(0777), fs::perms(0640)),
+                         [](const ::testing::TestParamInfo<fs::perms>& mode) {
+                             char name[8];
+                             std::snprintf(name, sizeof name, "Mode%03o",
+                                           static_cast<unsigned>(mode.param));
+                             return std::string(name);
+                         });
+
+TEST(CopytreeAnimated, ReplacesALinkAtTheDestinationInsteadOfWritingThroughIt) {
+    Sandbox box;
+    box.write("src/app", "new content");
+    const std::string outside = box.write("outside.txt", "not the installer's to change");
+    box.mkdir("dst");
+    fs::create_symlink(outside, box.path("dst/app"));
+    RecordingSink sink;
+    copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink);
+    EXPECT_FALSE(fs::is_symlink(box.path("dst/app")));
+    EXPECT_EQ(read_file(box.path("dst/app")), "new content");
+    EXPECT_EQ(read_file(outside), "not the installer's to change");
+}
+
+TEST(CopytreeAnimated, RefusesAPipeWithoutWaitingForAWriter) {
+    Sandbox box;
+    box.mkdir("src");
+    ASSERT_EQ(::mkfifo(box.path("src/pipe").c_str(), 0600), 0);
+    RecordingSink sink;
+    EXPECT_ANY_THROW(copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink));
+    EXPECT_TRUE(sink.posts.empty());
+}
+
+TEST(CopytreeAnimated, CopiesManyFilesAcrossFoldersInAnyOrder) {
+    // Files of one folder come in a run; later runs may return to a folder's parent.
+    Sandbox box;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* dir : {"", "a/", "a/b/", "c/", "a/b/d/"}) {
+        for (int i = 0; i < 20; ++i) {
+            const std::string rel = std::string(dir) + "f" + std::to_string(i);
+            files.emplace_back(rel, rel + std::string(static_cast<std::size_t>(i) * 300, 'x'));
+            box.write("src/" + rel, files.back().second);
+        }
+    }
+    box.write("src/empty", "");
+    RecordingSink sink;
+    copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink);
+    for (const auto& [rel, content] : files) EXPECT_EQ(read_file(box.path("dst/" + rel)), content);
+    EXPECT_TRUE(testing::is_file(box.path("dst/empty")));
+    EXPECT_EQ(fs::file_size(box.path("dst/empty")), 0u);
+    ASSERT_FALSE(sink.posts.empty());
+    EXPECT_EQ(sink.posts.back().percent, 70);
 }
 
 TEST(PlainCopies, CarryOnPastErrors) {
