@@ -1,8 +1,11 @@
 #include "installer/sysops/gui/uninstaller_dialogs.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 
@@ -18,12 +21,17 @@ constexpr int kBoxIconSize = 64;
 
 QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
+// Every size the .ico holds, so that the box's picture is drawn from the large one.
 QIcon application_icon() {
-    QPixmap pixmap;
-    const QByteArray ico = QByteArray::fromBase64(QByteArray(APP_ICON_B64));
-    if (!pixmap.loadFromData(ico, "ICO")) return {};
+    QByteArray ico = QByteArray::fromBase64(QByteArray(APP_ICON_B64));
+    QBuffer buffer(&ico);
+    QImageReader reader(&buffer, "ICO");
     QIcon icon;
-    icon.addPixmap(pixmap);
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i)) break;
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 

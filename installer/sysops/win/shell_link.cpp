@@ -71,8 +71,17 @@ std::wstring read_shell_link_target(const std::wstring& link_path) {
         return {};
     }
     if (FAILED(file.p->Load(link_path.c_str(), STGM_READ))) return {};
-    // The raw stored path; no resolving, which could search the disk or the network.
+    // The target as the shell starts it: from the link's item list (the path text may keep
+    // only an ANSI copy, which loses letters outside the code page). Nothing is resolved,
+    // which could search the disk or the network.
     wchar_t target[32768] = {};
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link.p->GetIDList(&items)) && items != nullptr) {
+        const bool got = SHGetPathFromIDListEx(items, target, static_cast<DWORD>(std::size(target)),
+                                               GPFIDL_DEFAULT) != FALSE;
+        CoTaskMemFree(items);
+        if (got && target[0] != L'\0') return target;
+    }
     if (FAILED(link.p->GetPath(target, static_cast<int>(std::size(target)), nullptr,
                                SLGP_RAWPATH)))
         return {};
