@@ -143,8 +143,8 @@ class Removal {
         }
         const auto target = p_.read_shell_link_target(path);
         if (!target || !same_path(*target, request_.program_path)) {
-            report_.not_ours.push_back(
-                {path, target ? "it starts another program: " + *target : "not a readable shortcut"});
+            report_.not_ours.push_back({path, target ? "it starts another program: " + *target
+                                                     : "not a readable shortcut"});
             return false;
         }
         std::string error;
@@ -199,8 +199,8 @@ class Removal {
             (root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
             cfg_.reg_uninstall_path;
         std::string location;
-        switch (p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation",
-                                        location)) {
+        switch (
+            p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation", location)) {
             case RegistryRead::NoKey:
                 return;
             case RegistryRead::NoValue:
@@ -234,14 +234,15 @@ class Removal {
         if (p_.remove_at_restart(own, error))
             report_.at_restart.push_back({"program file", own});
         else
-            report_.failed.push_back({own, "in use by the uninstaller, and it could not be "
-                                           "scheduled for removal at restart: " + error});
+            report_.failed.push_back({own,
+                                      "in use by the uninstaller, and it could not be "
+                                      "scheduled for removal at restart: " +
+                                          error});
     }
 
     // The names directly in the installation folder that the installer puts there.
     bool installed_name(const std::string& name) const {
-        std::vector<std::string> ours =
-            installer_written_files(cfg_, request_.desktop_entry_icon);
+        std::vector<std::string> ours = installer_written_files(cfg_, request_.desktop_entry_icon);
         for (const std::string& relative : request_.payload_files)
             ours.push_back(relative.substr(0, relative.find('/')));
         ours.push_back(request_.program_path.substr(report_.install_dir.size() + 1));
@@ -345,10 +346,12 @@ UninstallReport uninstall_installation(const UninstallRequest& request, const Co
 std::string uninstall_question_title(const Config& cfg) { return "Uninstall " + cfg.app_name; }
 
 std::string uninstall_question(const std::string& install_dir, const Config& cfg) {
-    return "Remove " + cfg.app_name + " from this computer?\n\n" +
-           "The program's files in " + install_dir +
+    return "Remove " + cfg.app_name + " from this computer?\n\n" + "The program's files in " +
+           install_dir +
            ", its shortcuts and its entry in the list of installed programs will be removed. "
-           "Running copies of " + cfg.app_name + " will be closed. Files you added to that "
+           "Running copies of " +
+           cfg.app_name +
+           " will be closed. Files you added to that "
            "folder are kept.";
 }
 
@@ -370,8 +373,9 @@ std::string uninstall_summary(const UninstallReport& report, const Config& cfg) 
         append_list(text, removed_lines(report.removed));
     }
     if (!report.at_restart.empty()) {
-        text += "\n\nRemoved when the computer restarts (a running program cannot delete its "
-                "own file):";
+        text +=
+            "\n\nRemoved when the computer restarts (a running program cannot delete its "
+            "own file):";
         std::vector<std::string> lines;
         for (const RemovedItem& item : report.at_restart) lines.push_back(item.path);
         append_list(text, lines);

@@ -1,10 +1,11 @@
 // Reading desktop entries back by the freedesktop rules: what the installer's writer makes,
 // and what other writers (or hands) make.
+#include "installer/sysops/posix/desktop_entry_reader.h"
+
 #include <gtest/gtest.h>
 
 #include "installer/sysops/platform.h"
 #include "installer/sysops/posix/desktop_entry.h"
-#include "installer/sysops/posix/desktop_entry_reader.h"
 
 namespace varnel::posix {
 namespace {
@@ -38,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/opt/a\"b$c`d\\e/main"},
         ProgramCase{"LiteralPercent", "[Desktop Entry]\nExec=\"/opt/100%% sure/main\" %f\n",
                     "/opt/100% sure/main"},
-        ProgramCase{"UnquotedPercent", "[Desktop Entry]\nExec=/opt/100%%/main\n",
-                    "/opt/100%/main"},
+        ProgramCase{"UnquotedPercent", "[Desktop Entry]\nExec=/opt/100%%/main\n", "/opt/100%/main"},
         ProgramCase{"LeadingBlankEscaped", "[Desktop Entry]\nExec=\\s/opt/app/main\n",
                     "/opt/app/main"},
         ProgramCase{"CommentsAndBlankLines",
@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"NoGroup", "Exec=/opt/app/main\n", std::nullopt},
         ProgramCase{"EmptyExec", "[Desktop Entry]\nExec=\n", std::nullopt},
         ProgramCase{"Empty", "", std::nullopt}),
-    [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ProgramCase>& case_info) {
+        return std::string(case_info.param.name);
+    });
 
 TEST(DesktopEntryReader, ReadsBackWhatTheWriterMakesForAwkwardPaths) {
     for (const std::string target :

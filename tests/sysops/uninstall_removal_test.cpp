@@ -1,9 +1,10 @@
 // Uninstallation over the in-memory Windows-style platform: an installation made by the
 // installer's own operations, then removed.
+#include "installer/sysops/uninstall_removal.h"
+
 #include <algorithm>
 
 #include "fake_fixture.h"
-#include "installer/sysops/uninstall_removal.h"
 
 namespace varnel::testing {
 namespace {
@@ -61,16 +62,16 @@ class UninstallRemovalTest : public FakeSysopsTest {
         return out;
     }
     std::size_t event_index(const std::string& event) const {
-        return static_cast<std::size_t>(
-            std::find(fake.events.begin(), fake.events.end(), event) - fake.events.begin());
+        return static_cast<std::size_t>(std::find(fake.events.begin(), fake.events.end(), event) -
+                                        fake.events.begin());
     }
 };
 
 TEST_F(UninstallRemovalTest, RemovesEverythingAndSchedulesItsOwnFileAndThenTheFolder) {
     const UninstallReport report = uninstall();
 
-    for (const std::string& gone : {kDir + "\\analyzer.dll", kDir + "\\lindrel.dll", kScript,
-                                    kPublicLink, kMenuLink, kMenu})
+    for (const std::string& gone :
+         {kDir + "\\analyzer.dll", kDir + "\\lindrel.dll", kScript, kPublicLink, kMenuLink, kMenu})
         EXPECT_FALSE(fake.exists(gone)) << gone;
     EXPECT_FALSE(fake.registry.count({RegistryRoot::LocalMachine, kKey}));
     // The running program cannot delete itself: its file, then the emptied folder, go at the
@@ -191,8 +192,7 @@ TEST_F(UninstallRemovalTest, OneFailureNeverStopsTheRest) {
     fake.undeletable_keys.insert({RegistryRoot::LocalMachine, kKey});
     const UninstallReport report = uninstall();
     EXPECT_TRUE(fake.exists(kDir + "\\analyzer.dll"));
-    for (const std::string& gone :
-         {kDir + "\\lindrel.dll", kScript, kPublicLink, kMenuLink, kExe})
+    for (const std::string& gone : {kDir + "\\lindrel.dll", kScript, kPublicLink, kMenuLink, kExe})
         EXPECT_FALSE(fake.exists(gone)) << gone;
     EXPECT_EQ(paths(report.failed),
               (std::vector<std::string>{kDir + "\\analyzer.dll", "HKEY_LOCAL_MACHINE\\" + kKey}));

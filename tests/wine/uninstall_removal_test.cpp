@@ -1,5 +1,7 @@
 // Uninstallation on the real Win32 facilities: an installation made by the installer's own
 // operations in a private folder, with a key of the test's own, then removed.
+#include "installer/sysops/uninstall_removal.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,7 +11,6 @@
 #include "installer/sysops/config.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
-#include "installer/sysops/uninstall_removal.h"
 #include "wine_support.h"
 
 namespace {
@@ -36,8 +37,8 @@ bool key_exists(HKEY root, const std::string& path) {
 std::vector<std::wstring> pending_renames() {
     HKEY key = nullptr;
     std::vector<std::wstring> entries;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                      0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
         return entries;
     DWORD size = 0;
     DWORD type = 0;
@@ -96,7 +97,8 @@ TEST(UninstallRemoval, RemovesTheInstallationAndSchedulesTheRunningProgram) {
     ASSERT_TRUE(make_file(dir + "\\analyzer.dll"));
     ASSERT_TRUE(make_file(dir + "\\lindrel.dll"));
     const std::string public_link = root / "Public\\Desktop\\Qor Lumet.lnk";
-    const std::string menu = root / "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Qor Lumet";
+    const std::string menu =
+        root / "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Qor Lumet";
     const std::string menu_link = menu + "\\Qor Lumet.lnk";
     const std::string foreign_link = root / "user\\Desktop\\Qor Lumet.lnk";
     const std::string other = root / "other\\other.exe";

@@ -226,8 +226,8 @@ bool delete_ini_key(const std::string& root_folder, const std::string& key_path,
     }
     // The stand-in's folders of the keys above: removed while empty, up to the root folder.
     const fs::path root(root_folder);
-    for (fs::path folder = fs::path(file).parent_path(); folder != root && folder.has_relative_path();
-         folder = folder.parent_path()) {
+    for (fs::path folder = fs::path(file).parent_path();
+         folder != root && folder.has_relative_path(); folder = folder.parent_path()) {
         if (::rmdir(folder.c_str()) != 0) break;
     }
     return true;

@@ -260,8 +260,10 @@ bool FakePlatform::remove_empty_directory(const std::string& path, std::string& 
         return false;
     }
     const bool has_entries =
-        std::any_of(order_.begin(), order_.end(), [&](const std::string& e) { return parent_of(e) == dir; }) ||
-        std::any_of(symlinks.begin(), symlinks.end(), [&](const std::string& e) { return parent_of(e) == dir; });
+        std::any_of(order_.begin(), order_.end(),
+                    [&](const std::string& e) { return parent_of(e) == dir; }) ||
+        std::any_of(symlinks.begin(), symlinks.end(),
+                    [&](const std::string& e) { return parent_of(e) == dir; });
     if (has_entries) {
         error = "The directory is not empty.";
         return false;

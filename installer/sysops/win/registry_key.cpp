@@ -81,10 +81,9 @@ RegistryRead read_string(RegistryRoot root, const std::string& path, const std::
 bool delete_key(RegistryRoot root, const std::string& path, std::string& error) {
     const std::wstring wide_path = to_wide(path);
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(base_of(root), wide_path.c_str(), 0,
-                            DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE |
-                                KEY_WOW64_64KEY,
-                            &key);
+    LONG rc = RegOpenKeyExW(
+        base_of(root), wide_path.c_str(), 0,
+        DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &key);
     if (missing(rc)) return true;
     if (rc == ERROR_SUCCESS) {
         // Values and sub-keys first, through the handle opened in the 64-bit view...
@@ -92,7 +91,8 @@ bool delete_key(RegistryRoot root, const std::string& path, std::string& error) 
         RegCloseKey(key);
     }
     // ...then the key itself, in the same view.
-    if (rc == ERROR_SUCCESS) rc = RegDeleteKeyExW(base_of(root), wide_path.c_str(), KEY_WOW64_64KEY, 0);
+    if (rc == ERROR_SUCCESS)
+        rc = RegDeleteKeyExW(base_of(root), wide_path.c_str(), KEY_WOW64_64KEY, 0);
     if (rc == ERROR_SUCCESS || missing(rc)) return true;
     error = system_error_text(static_cast<DWORD>(rc));
     return false;

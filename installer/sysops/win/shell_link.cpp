@@ -82,8 +82,7 @@ std::wstring read_shell_link_target(const std::wstring& link_path) {
         CoTaskMemFree(items);
         if (got && target[0] != L'\0') return target;
     }
-    if (FAILED(link.p->GetPath(target, static_cast<int>(std::size(target)), nullptr,
-                               SLGP_RAWPATH)))
+    if (FAILED(link.p->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH)))
         return {};
     return target;
 }
