@@ -131,6 +131,9 @@ class Platform {
     // Whether a running program can remove its own file (POSIX: yes; Windows: no, the file
     // is in use until the process ends).
     virtual bool running_program_removable() const = 0;
+    // Whether two existing paths name the same file or folder, reached through different
+    // names (links, a folder under two names). False when either is missing.
+    virtual bool same_file(const std::string& a, const std::string& b) = 0;
     // Has the file, or the folder once it is empty, removed at the next restart of the
     // computer (Windows: MoveFileExW with MOVEFILE_DELAY_UNTIL_REBOOT, which needs
     // administrator rights). False with the system's description where it cannot be done.

@@ -202,6 +202,13 @@ class PosixPlatform final : public Platform {
     // A running program's file can be unlinked: the process keeps its open image.
     bool running_program_removable() const override { return true; }
 
+    bool same_file(const std::string& a, const std::string& b) override {
+        struct stat sa {};
+        struct stat sb {};
+        return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+               sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+
     bool remove_at_restart(const std::string&, std::string& error) override {
         error = std::strerror(ENOTSUP);
         return false;

@@ -322,6 +322,24 @@ class WinPlatform final : public Platform {
     // The image of a running program is locked until the process ends.
     bool running_program_removable() const override { return false; }
 
+    bool same_file(const std::string& a, const std::string& b) override {
+        // The volume and the file's index identify it, whatever name reached it.
+        const auto identity = [](const std::string& path) -> std::optional<std::string> {
+            HANDLE h = CreateFileW(to_wide(path).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+            BY_HANDLE_FILE_INFORMATION info{};
+            const bool ok = GetFileInformationByHandle(h, &info) != 0;
+            CloseHandle(h);
+            if (!ok) return std::nullopt;
+            return std::to_string(info.dwVolumeSerialNumber) + ":" +
+                   std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow);
+        };
+        const auto ia = identity(a);
+        return ia && ia == identity(b);
+    }
+
     bool remove_at_restart(const std::string& path, std::string& error) override {
         if (MoveFileExW(to_wide(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
         error = win::system_error_text(GetLastError());

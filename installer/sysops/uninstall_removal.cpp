@@ -60,9 +60,13 @@ class Removal {
         }
     }
 
-    // Equal as the platform compares paths: Windows ignores letter case and takes '/' for
-    // '\', and a trailing separator changes nothing.
-    bool same_path(std::string a, std::string b) const {
+    // Equal as the platform compares paths (Windows ignores letter case and takes '/' for
+    // '\', a trailing separator changes nothing), or two names of one existing file.
+    bool same_path(const std::string& a, const std::string& b) const {
+        return same_text(a, b) || p_.same_file(a, b);
+    }
+
+    bool same_text(std::string a, std::string b) const {
         const auto normalise = [this](std::string& s) {
             while (s.size() > 1 && p_.is_path_separator(s.back())) s.pop_back();
             if (p_.path_separator() != '\\') return;
@@ -247,7 +251,7 @@ class Removal {
             ours.push_back(relative.substr(0, relative.find('/')));
         ours.push_back(request_.program_path.substr(report_.install_dir.size() + 1));
         return std::any_of(ours.begin(), ours.end(),
-                           [&](const std::string& o) { return same_path(o, name); });
+                           [&](const std::string& o) { return same_text(o, name); });
     }
 
     bool scheduled(const std::string& path) const {

@@ -113,6 +113,38 @@ TEST_F(UninstallPosixTest, UserFileKeepsTheFolderAndTheEntryOfAnotherFolderStays
                                     REG_UNINSTALL_PATH));
 }
 
+// The installer wrote its paths through a linked folder; the running program knows its file by
+// the resolved path. The entry and the shortcuts are still recognised as this installation's.
+TEST(UninstallPosixLinkedFolder, EntryAndShortcutsNamedThroughALinkAreOurs) {
+    TempDir root;
+    EnvGuard env;
+    for (const char* name : {"USERPROFILE", "PUBLIC", "APPDATA", "XDG_DATA_HOME"}) env.unset(name);
+    env.set("HOME", root / "home");
+    env.set("PROGRAMDATA", root / "programdata");
+    env.set("QOR_REGISTRY_ROOT", root / "registry");
+    fs::create_directories(root / "home/Desktop");
+    fs::create_directories(root / "real/Qor Lumet");
+    fs::create_directory_symlink(root / "real", root / "linked");
+    const std::string linked_dir = root / "linked/Qor Lumet";
+    write(linked_dir + "/main", "binary");
+    ASSERT_TRUE(create_shortcut(linked_dir + "/main", root / "home/Desktop/Qor Lumet.desktop"));
+    register_uninstaller(linked_dir, linked_dir + "/main");
+
+    UninstallRequest request;
+    request.program_path = root / "real/Qor Lumet/main";  // as /proc/self/exe names it
+    request.payload_files = {"main"};
+    Config cfg = shipped_config();
+    cfg.exe_filename = "qor-uninstall-test-" + std::to_string(::getpid());
+    const UninstallReport report = uninstall_installation(request, cfg);
+    EXPECT_TRUE(report.not_ours.empty()) << uninstall_summary(report, cfg);
+    EXPECT_FALSE(fs::exists(root / "home/Desktop/Qor Lumet.desktop"));
+    EXPECT_FALSE(fs::exists(root / "real/Qor Lumet"));
+    EXPECT_FALSE(posix::read_ini_key(posix::registry_root_folder(RegistryRoot::LocalMachine),
+                                     REG_UNINSTALL_PATH));
+    // The link to the folder is the user's: it stays.
+    EXPECT_TRUE(fs::is_symlink(root / "linked"));
+}
+
 TEST(IniRegistryDelete, MissingKeyCountsAsDeletedAndUnusablePathsFail) {
     TempDir root;
     std::string error;

@@ -117,6 +117,11 @@ class FakePlatform final : public Platform {
     bool unlink_entry(const std::string& path, std::string& error) override;
     bool remove_empty_directory(const std::string& path, std::string& error) override;
     bool running_program_removable() const override { return program_removable_while_running; }
+    // Pairs of paths that name one file (both orders); otherwise only equal text does.
+    std::set<std::pair<std::string, std::string>> same_files;
+    bool same_file(const std::string& a, const std::string& b) override {
+        return exists(a) && (a == b || same_files.count({a, b}) || same_files.count({b, a}));
+    }
     bool remove_at_restart(const std::string& path, std::string& error) override;
     std::optional<std::string> read_shell_link_target(const std::string& link_path) override;
     RegistryRead read_registry_string(RegistryRoot root, const std::string& path,

@@ -91,6 +91,9 @@ class QuietPlatform final : public Platform {
         return real_->remove_empty_directory(path, error);
     }
     bool running_program_removable() const override { return real_->running_program_removable(); }
+    bool same_file(const std::string& a, const std::string& b) override {
+        return real_->same_file(a, b);
+    }
     bool remove_at_restart(const std::string& path, std::string& error) override {
         return real_->remove_at_restart(path, error);
     }
