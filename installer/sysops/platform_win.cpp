@@ -326,8 +326,8 @@ class WinPlatform final : public Platform {
         // The volume and the file's index identify it, whatever name reached it.
         const auto identity = [](const std::string& path) -> std::optional<std::string> {
             HANDLE h = CreateFileW(to_wide(path).c_str(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
             if (h == INVALID_HANDLE_VALUE) return std::nullopt;
             BY_HANDLE_FILE_INFORMATION info{};
             const bool ok = GetFileInformationByHandle(h, &info) != 0;
