@@ -174,6 +174,11 @@ TEST(UninstallRemoval, EntryKindsAndRemovalOfEmptyFolders) {
     EXPECT_TRUE(native->unlink_entry(root / "folder\\inner", error));
     EXPECT_TRUE(native->remove_empty_directory(root / "folder", error));
     EXPECT_FALSE(native->running_program_removable());
+    // One file under two spellings of its name; a missing path is nobody's.
+    EXPECT_TRUE(native->same_file(root / "file", root / "FILE"));
+    EXPECT_TRUE(native->same_file(root / "file", root.path() + "/./file"));
+    EXPECT_FALSE(native->same_file(root / "file", root / "folder"));
+    EXPECT_FALSE(native->same_file(root / "none", root / "none"));
 }
 
 }  // namespace
