@@ -1,13 +1,17 @@
 // The analyzer program: starts in Russian, loads the language build of the current language
-// from its own folder and runs one event loop until the main window is closed. Command-line
-// arguments are not read (the uninstall script's "--uninstall" is ignored).
+// from its own folder and runs one event loop until the main window is closed. One command
+// line is read: "--uninstall" as the only argument (the uninstall script's) starts the
+// uninstaller instead; every other command line is ignored.
 
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 
+#include "installer/sysops/gui/uninstaller_dialogs.h"
 #include "launcher/build_loader.h"
 #include "launcher/launcher.h"
+#include "launcher/program_files.h"
 
 namespace {
 
@@ -19,11 +23,13 @@ void show_load_error(const QString& title, const QString& text) {
 
 }  // namespace
 
-int main(int, char** argv) {
-    // Only the program's name reaches Qt: no argument changes what the program does.
+int main(int argc, char** argv) {
+    // Only the program's name reaches Qt: no other argument changes what the program does.
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
+    if (argc == 2 && std::strcmp(argv[1], "--uninstall") == 0)
+        return varnel::run_uninstaller(kShippedProgramFiles);
     // The program ends when the main window is closed (its root is destroyed), not when the
     // last window disappears: a language switch replaces the only window.
     QApplication::setQuitOnLastWindowClosed(false);

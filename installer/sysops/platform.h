@@ -29,6 +29,12 @@ class RegistryKey {
     virtual bool set_dword(const std::string& name, std::uint32_t value) = 0;        // REG_DWORD
 };
 
+// What stands at a path, a link not followed.
+enum class EntryKind { Missing, File, Folder, Link, Other };
+
+// The outcome of reading one string value of a registry key.
+enum class RegistryRead { NoKey, NoValue, Found };
+
 // An elevated relaunch of the installer.
 struct ElevatedStart {
     std::string executable;              // full path of the running installer
@@ -111,6 +117,39 @@ class Platform {
     // Opens `path` below `root`, creating it and missing keys above it; nullptr on failure.
     virtual std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                              const std::string& path) = 0;
+
+    // --- removal (the uninstaller) -------------------------------------------------------
+    // What stands at `path`; a link (symbolic link, junction) is reported as Link, never
+    // followed.
+    virtual EntryKind entry_kind(const std::string& path) = 0;
+    // Removes a file, or a link itself (never what it points at). On failure returns false
+    // and puts the system's description of the error into `error`.
+    virtual bool unlink_entry(const std::string& path, std::string& error) = 0;
+    // Removes an empty folder; false with the system's description when it is not empty
+    // or cannot be removed.
+    virtual bool remove_empty_directory(const std::string& path, std::string& error) = 0;
+    // Whether a running program can remove its own file (POSIX: yes; Windows: no, the file
+    // is in use until the process ends).
+    virtual bool running_program_removable() const = 0;
+    // Whether two existing paths name the same file or folder, reached through different
+    // names (links, a folder under two names). False when either is missing.
+    virtual bool same_file(const std::string& a, const std::string& b) = 0;
+    // Has the file, or the folder once it is empty, removed at the next restart of the
+    // computer (Windows: MoveFileExW with MOVEFILE_DELAY_UNTIL_REBOOT, which needs
+    // administrator rights). False with the system's description where it cannot be done.
+    virtual bool remove_at_restart(const std::string& path, std::string& error) = 0;
+    // The program that the shortcut at `link_path` starts (Windows: the shell link's target;
+    // POSIX: the first word of the desktop entry's Exec); nullopt when it is no readable
+    // shortcut.
+    virtual std::optional<std::string> read_shell_link_target(const std::string& link_path) = 0;
+    // Reads the string value `name` of the existing key `path` below `root` (in the view the
+    // installer writes to) without creating anything.
+    virtual RegistryRead read_registry_string(RegistryRoot root, const std::string& path,
+                                              const std::string& name, std::string& value) = 0;
+    // Deletes the key with its values and sub-keys, in the view the installer writes to. A
+    // missing key counts as deleted. False with the system's description on failure.
+    virtual bool delete_registry_key(RegistryRoot root, const std::string& path,
+                                     std::string& error) = 0;
 };
 
 // The platform that the operations use: the one set with set_platform, else this

@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 
 #include "installer/sysops/platform.h"
 #include "installer/sysops/posix/desktop_entry.h"
+#include "installer/sysops/posix/desktop_entry_reader.h"
 #include "installer/sysops/posix/ini_registry.h"
 #include "installer/sysops/posix/posix_files.h"
 #include "installer/sysops/posix/posix_process.h"
@@ -173,6 +176,73 @@ class PosixPlatform final : public Platform {
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override {
         return posix::create_ini_key(posix::registry_root_folder(root), path);
+    }
+
+    EntryKind entry_kind(const std::string& path) override {
+        struct stat st {};
+        if (path.empty() || ::lstat(path.c_str(), &st) != 0) return EntryKind::Missing;
+        if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+        if (S_ISREG(st.st_mode)) return EntryKind::File;
+        if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+        return EntryKind::Other;
+    }
+
+    bool unlink_entry(const std::string& path, std::string& error) override {
+        if (::unlink(path.c_str()) == 0) return true;
+        error = std::strerror(errno);
+        return false;
+    }
+
+    bool remove_empty_directory(const std::string& path, std::string& error) override {
+        if (::rmdir(path.c_str()) == 0) return true;
+        error = std::strerror(errno);
+        return false;
+    }
+
+    // A running program's file can be unlinked: the process keeps its open image.
+    bool running_program_removable() const override { return true; }
+
+    bool same_file(const std::string& a, const std::string& b) override {
+        struct stat sa {};
+        struct stat sb {};
+        return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+               sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+
+    bool remove_at_restart(const std::string&, std::string& error) override {
+        error = std::strerror(ENOTSUP);
+        return false;
+    }
+
+    std::optional<std::string> read_shell_link_target(const std::string& link_path) override {
+        // A desktop entry is small; anything much larger is not one of ours.
+        constexpr std::uintmax_t kLargestEntry = 1 << 20;
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::symlink_status(link_path, ec)) ||
+            fs::file_size(link_path, ec) > kLargestEntry || ec)
+            return std::nullopt;
+        std::ifstream in(link_path, std::ios::binary);
+        if (!in) return std::nullopt;
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return posix::desktop_entry_program(text);
+    }
+
+    RegistryRead read_registry_string(RegistryRoot root, const std::string& path,
+                                      const std::string& name, std::string& value) override {
+        const auto values = posix::read_ini_key(posix::registry_root_folder(root), path);
+        if (!values) return RegistryRead::NoKey;
+        for (const posix::RegistryValue& v : *values) {
+            if (v.name == name && v.type == posix::RegistryValue::Type::String) {
+                value = v.text;
+                return RegistryRead::Found;
+            }
+        }
+        return RegistryRead::NoValue;
+    }
+
+    bool delete_registry_key(RegistryRoot root, const std::string& path,
+                             std::string& error) override {
+        return posix::delete_ini_key(posix::registry_root_folder(root), path, error);
     }
 };
 

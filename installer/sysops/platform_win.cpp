@@ -291,6 +291,76 @@ class WinPlatform final : public Platform {
                                                      const std::string& path) override {
         return win::create_key(root, path);
     }
+
+    EntryKind entry_kind(const std::string& path) override {
+        const DWORD a = attributes_of(path);
+        if (a == kNoAttributes) return EntryKind::Missing;
+        if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
+        if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
+        if ((a & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
+        return EntryKind::File;
+    }
+
+    bool unlink_entry(const std::string& path, std::string& error) override {
+        const std::wstring wide = to_wide(path);
+        const DWORD a = GetFileAttributesW(wide.c_str());
+        // A link to a folder (or a junction) is removed as a folder entry: the link itself goes,
+        // never what it points at.
+        const bool folder_link = a != kNoAttributes && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                                 (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (folder_link ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str())) return true;
+        error = win::system_error_text(GetLastError());
+        return false;
+    }
+
+    bool remove_empty_directory(const std::string& path, std::string& error) override {
+        if (RemoveDirectoryW(to_wide(path).c_str())) return true;
+        error = win::system_error_text(GetLastError());
+        return false;
+    }
+
+    // The image of a running program is locked until the process ends.
+    bool running_program_removable() const override { return false; }
+
+    bool same_file(const std::string& a, const std::string& b) override {
+        // The volume and the file's index identify it, whatever name reached it.
+        const auto identity = [](const std::string& path) -> std::optional<std::string> {
+            HANDLE h = CreateFileW(to_wide(path).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+            BY_HANDLE_FILE_INFORMATION info{};
+            const bool ok = GetFileInformationByHandle(h, &info) != 0;
+            CloseHandle(h);
+            if (!ok) return std::nullopt;
+            return std::to_string(info.dwVolumeSerialNumber) + ":" +
+                   std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow);
+        };
+        const auto ia = identity(a);
+        return ia && ia == identity(b);
+    }
+
+    bool remove_at_restart(const std::string& path, std::string& error) override {
+        if (MoveFileExW(to_wide(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+        error = win::system_error_text(GetLastError());
+        return false;
+    }
+
+    std::optional<std::string> read_shell_link_target(const std::string& link_path) override {
+        const std::wstring target = win::read_shell_link_target(to_wide(link_path));
+        if (target.empty()) return std::nullopt;
+        return to_utf8(target);
+    }
+
+    RegistryRead read_registry_string(RegistryRoot root, const std::string& path,
+                                      const std::string& name, std::string& value) override {
+        return win::read_string(root, path, name, value);
+    }
+
+    bool delete_registry_key(RegistryRoot root, const std::string& path,
+                             std::string& error) override {
+        return win::delete_key(root, path, error);
+    }
 };
 
 }  // namespace

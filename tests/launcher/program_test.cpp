@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "launcher/program_files.h"
 #include "x_display.h"
 
 namespace {
@@ -167,8 +168,8 @@ class ProgramTest : public ::testing::Test {
     QProcess process;
 };
 
-TEST_F(ProgramTest, StartsInRussianAtItsSizeWithFirstResultsAndIgnoresArguments) {
-    launch({"--uninstall"});
+TEST_F(ProgramTest, StartsInRussianAtItsSizeWithFirstResultsAndIgnoresOtherArguments) {
+    launch({"--uninstall", "--quiet"});
     const QString window = main_window();
     ASSERT_FALSE(window.isEmpty());
     const QRect frame = geometry(window);
@@ -337,6 +338,57 @@ TEST_F(ProgramTest, FiftySwitchesInOneRunKeepMemoryFlat) {
     EXPECT_LT(samples[2].rss_kb, samples[1].rss_kb + 8 * 1024);
     EXPECT_LT(samples[2].peak_kb, samples[1].peak_kb + 8 * 1024);
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// Only "--uninstall" as the one argument starts the uninstaller; every other command line
+// opens the analyzer as before.
+TEST_F(ProgramTest, CommandLinesOtherThanTheUninstallArgumentAloneOpenTheAnalyzer) {
+    const QStringList forms[] = {{"--UNINSTALL"},
+                                 {"-uninstall"},
+                                 {"--uninstall=yes"},
+                                 {"", "--uninstall"},
+                                 {"--uninstall", "--uninstall"}};
+    for (const QStringList& arguments : forms) {
+        launch(arguments);
+        EXPECT_FALSE(main_window().isEmpty()) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(visible_windows("^Uninstall Qor Lumet$").isEmpty());
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// The question, with the application icon and no analyzer window; No (the default answer)
+// ends the program with everything in place. (Yes is not answered here: it ends every
+// process named "main", which only a private PID namespace may do; the end-to-end test of
+// the installed program answers it.)
+TEST_F(ProgramTest, TheUninstallArgumentAloneAsksFirstAndNoChangesNothing) {
+    launch({"--uninstall"});
+    const QString question = wait_for_window("^Uninstall Qor Lumet$", kStartTimeoutMs);
+    ASSERT_FALSE(question.isEmpty()) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());
+    const QString icon = run("xprop", {"-id", question, "_NET_WM_ICON"}).out;
+    EXPECT_TRUE(icon.contains("Icon (16 x 16)") && icon.contains("Icon (128 x 128)")) << "no icon";
+    keep_screenshot(screenshot(), "uninstall_question");
+    run("xdotool", {"windowfocus", "--sync", question});  // no window manager gives it focus
+    press_key("Escape");
+    EXPECT_EQ(exit_code(), 0);
+    const QStringList left = QDir(program.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"libanalyzer.so", "liblindrel.so", "main"}));
+}
+
+// The uninstaller's list of the program's files is the program folder as built.
+TEST(ShippedProgramFiles, AreTheFilesOfTheProgramFolder) {
+    QStringList shipped;
+    for (const std::string& file : kShippedProgramFiles) shipped << QString::fromStdString(file);
+    shipped.sort();
+    EXPECT_EQ(
+        QDir(QOR_PROGRAM_DIR).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+        shipped);
+    EXPECT_EQ(QDir(QOR_PROGRAM_DIR).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
 }
 
 }  // namespace

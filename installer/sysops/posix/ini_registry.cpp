@@ -1,6 +1,10 @@
 #include "installer/sysops/posix/ini_registry.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -206,6 +210,27 @@ std::optional<std::vector<RegistryValue>> read_ini_key(const std::string& root_f
     const std::string file = registry_key_file(root_folder, key_path);
     if (file.empty()) return std::nullopt;
     return parse_key_file(file);
+}
+
+bool delete_ini_key(const std::string& root_folder, const std::string& key_path,
+                    std::string& error) {
+    const std::string file = registry_key_file(root_folder, key_path);
+    if (file.empty()) {
+        error = "not a usable registry key";
+        return false;
+    }
+    // unlink removes a link planted there as a link, never what it points at.
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // The stand-in's folders of the keys above: removed while empty, up to the root folder.
+    const fs::path root(root_folder);
+    for (fs::path folder = fs::path(file).parent_path();
+         folder != root && folder.has_relative_path(); folder = folder.parent_path()) {
+        if (::rmdir(folder.c_str()) != 0) break;
+    }
+    return true;
 }
 
 }  // namespace varnel::posix

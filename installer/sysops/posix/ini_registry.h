@@ -42,4 +42,10 @@ std::unique_ptr<RegistryKey> create_ini_key(const std::string& root_folder,
 std::optional<std::vector<RegistryValue>> read_ini_key(const std::string& root_folder,
                                                        const std::string& key_path);
 
+// Removes the key's file, then the folders of the keys above it that are left empty (never the
+// root folder). A missing key counts as removed. False with the system's description when
+// the file stays.
+bool delete_ini_key(const std::string& root_folder, const std::string& key_path,
+                    std::string& error);
+
 }  // namespace varnel::posix

@@ -215,6 +215,7 @@ std::unique_ptr<RegistryKey> FakePlatform::create_registry_key(RegistryRoot root
     events.push_back("key " + path);
     if (key_create_fails) return nullptr;
     keys_created.emplace_back(root, path);
+    registry[{root, path}];
     return std::make_unique<FakeKey>(*this, root, path);
 }
 
@@ -222,7 +223,95 @@ bool FakePlatform::record_registry_write(RegistryWrite write) {
     events.push_back("set " + write.name);
     const std::size_t index = registry_write_count_++;
     if (failing_registry_write && *failing_registry_write == index) return false;
+    registry[{write.root, write.key}][write.name] =
+        write.is_dword ? std::to_string(write.dword) : write.text;
     registry_writes.push_back(std::move(write));
+    return true;
+}
+
+EntryKind FakePlatform::entry_kind(const std::string& path) {
+    if (symlinks.count(path)) return EntryKind::Link;
+    if (files_.count(path)) return EntryKind::File;
+    if (is_directory(path)) return EntryKind::Folder;
+    return EntryKind::Missing;
+}
+
+bool FakePlatform::unlink_entry(const std::string& path, std::string& error) {
+    events.push_back("unlink " + path);
+    if (undeletable.count(path)) {
+        error = "Access is denied.";
+        return false;
+    }
+    if (symlinks.erase(path)) return true;
+    if (!files_.count(path)) {
+        error = "The system cannot find the file specified.";
+        return false;
+    }
+    files_.erase(path);
+    order_.erase(std::remove(order_.begin(), order_.end(), path), order_.end());
+    return true;
+}
+
+bool FakePlatform::remove_empty_directory(const std::string& path, std::string& error) {
+    events.push_back("rmdir " + path);
+    const std::string dir = strip_trailing_separators(path);
+    if (!dirs_.count(dir)) {
+        error = "The system cannot find the file specified.";
+        return false;
+    }
+    const bool has_entries =
+        std::any_of(order_.begin(), order_.end(),
+                    [&](const std::string& e) { return parent_of(e) == dir; }) ||
+        std::any_of(symlinks.begin(), symlinks.end(),
+                    [&](const std::string& e) { return parent_of(e) == dir; });
+    if (has_entries) {
+        error = "The directory is not empty.";
+        return false;
+    }
+    if (undeletable.count(dir)) {
+        error = "Access is denied.";
+        return false;
+    }
+    dirs_.erase(dir);
+    order_.erase(std::remove(order_.begin(), order_.end(), dir), order_.end());
+    return true;
+}
+
+bool FakePlatform::remove_at_restart(const std::string& path, std::string& error) {
+    events.push_back("at restart " + path);
+    if (!restart_removal_succeeds) {
+        error = "Access is denied.";
+        return false;
+    }
+    restart_removals.push_back(path);
+    return true;
+}
+
+std::optional<std::string> FakePlatform::read_shell_link_target(const std::string& link_path) {
+    constexpr std::string_view kPrefix = "shell link to ";
+    const auto it = files_.find(link_path);
+    if (it == files_.end() || !it->second.starts_with(kPrefix)) return std::nullopt;
+    return it->second.substr(kPrefix.size());
+}
+
+RegistryRead FakePlatform::read_registry_string(RegistryRoot root, const std::string& path,
+                                                const std::string& name, std::string& value) {
+    const auto key = registry.find({root, path});
+    if (key == registry.end()) return RegistryRead::NoKey;
+    const auto it = key->second.find(name);
+    if (it == key->second.end()) return RegistryRead::NoValue;
+    value = it->second;
+    return RegistryRead::Found;
+}
+
+bool FakePlatform::delete_registry_key(RegistryRoot root, const std::string& path,
+                                       std::string& error) {
+    events.push_back("delete key " + path);
+    if (undeletable_keys.count({root, path})) {
+        error = "Access is denied.";
+        return false;
+    }
+    if (registry.erase({root, path})) keys_deleted.emplace_back(root, path);
     return true;
 }
 

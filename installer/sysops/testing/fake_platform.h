@@ -75,6 +75,16 @@ class FakePlatform final : public Platform {
     std::optional<std::size_t> failing_registry_write;  // 0-based index among value writes
     std::vector<std::pair<RegistryRoot, std::string>> keys_created;
     std::vector<RegistryWrite> registry_writes;  // successful ones, in order
+    // The keys as they stand: (root, key) -> value name -> data (dwords as decimal text).
+    std::map<std::pair<RegistryRoot, std::string>, std::map<std::string, std::string>> registry;
+    std::set<std::pair<RegistryRoot, std::string>> undeletable_keys;
+    std::vector<std::pair<RegistryRoot, std::string>> keys_deleted;
+
+    // Removal.
+    std::set<std::string> symlinks;  // links standing at these paths (entry_kind: Link)
+    bool program_removable_while_running = false;  // Windows: the running image is locked
+    bool restart_removal_succeeds = true;
+    std::vector<std::string> restart_removals;  // scheduled for the next restart, in order
 
     // --- Platform ----------------------------------------------------------------------
     bool is_user_admin() override;
@@ -103,6 +113,21 @@ class FakePlatform final : public Platform {
     bool write_shell_link(const ShellLink& link) override;
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override;
+    EntryKind entry_kind(const std::string& path) override;
+    bool unlink_entry(const std::string& path, std::string& error) override;
+    bool remove_empty_directory(const std::string& path, std::string& error) override;
+    bool running_program_removable() const override { return program_removable_while_running; }
+    // Pairs of paths that name one file (both orders); otherwise only equal text does.
+    std::set<std::pair<std::string, std::string>> same_files;
+    bool same_file(const std::string& a, const std::string& b) override {
+        return exists(a) && (a == b || same_files.count({a, b}) || same_files.count({b, a}));
+    }
+    bool remove_at_restart(const std::string& path, std::string& error) override;
+    std::optional<std::string> read_shell_link_target(const std::string& link_path) override;
+    RegistryRead read_registry_string(RegistryRoot root, const std::string& path,
+                                      const std::string& name, std::string& value) override;
+    bool delete_registry_key(RegistryRoot root, const std::string& path,
+                             std::string& error) override;
 
     // Used by the fake's registry keys.
     bool record_registry_write(RegistryWrite write);

@@ -32,16 +32,70 @@ class WinRegistryKey final : public RegistryKey {
     HKEY key_;
 };
 
+HKEY base_of(RegistryRoot root) {
+    return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+bool missing(LONG rc) { return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND; }
+
 }  // namespace
 
 std::unique_ptr<RegistryKey> create_key(RegistryRoot root, const std::string& path) {
-    const HKEY base = root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const HKEY base = base_of(root);
     HKEY key = nullptr;
     const LONG rc =
         RegCreateKeyExW(base, to_wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) return nullptr;
     return std::make_unique<WinRegistryKey>(key);
+}
+
+RegistryRead read_string(RegistryRoot root, const std::string& path, const std::string& name,
+                         std::string& value) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(base_of(root), to_wide(path).c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                      &key) != ERROR_SUCCESS)
+        return RegistryRead::NoKey;
+    const std::wstring value_name = to_wide(name);
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(key, value_name.c_str(), nullptr, &type, nullptr, &size);
+    RegistryRead result = RegistryRead::NoValue;
+    if (rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+        size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        rc = RegQueryValueExW(key, value_name.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(data.data()), &size);
+        if (rc == ERROR_SUCCESS) {
+            data.resize(size / sizeof(wchar_t));
+            // The stored data may or may not carry its terminating null.
+            while (!data.empty() && data.back() == L'\0') data.pop_back();
+            value = to_utf8(data);
+            result = RegistryRead::Found;
+        }
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+bool delete_key(RegistryRoot root, const std::string& path, std::string& error) {
+    const std::wstring wide_path = to_wide(path);
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(
+        base_of(root), wide_path.c_str(), 0,
+        DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &key);
+    if (missing(rc)) return true;
+    if (rc == ERROR_SUCCESS) {
+        // Values and sub-keys first, through the handle opened in the 64-bit view...
+        rc = RegDeleteTreeW(key, nullptr);
+        RegCloseKey(key);
+    }
+    // ...then the key itself, in the same view.
+    if (rc == ERROR_SUCCESS)
+        rc = RegDeleteKeyExW(base_of(root), wide_path.c_str(), KEY_WOW64_64KEY, 0);
+    if (rc == ERROR_SUCCESS || missing(rc)) return true;
+    error = system_error_text(static_cast<DWORD>(rc));
+    return false;
 }
 
 }  // namespace varnel::win

@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <iterator>
+
 namespace varnel::win {
 namespace {
 
@@ -54,6 +56,35 @@ bool save_shell_link(const std::wstring& target, const std::wstring& link_path,
         return false;
     }
     return SUCCEEDED(file.p->Save(link_path.c_str(), TRUE));
+}
+
+std::wstring read_shell_link_target(const std::wstring& link_path) {
+    ComScope com;
+    if (!com.usable()) return {};
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link.p)))) {
+        return {};
+    }
+    ComPtr<IPersistFile> file;
+    if (FAILED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p)))) {
+        return {};
+    }
+    if (FAILED(file.p->Load(link_path.c_str(), STGM_READ))) return {};
+    // The target as the shell starts it: from the link's item list (the path text may keep
+    // only an ANSI copy, which loses letters outside the code page). Nothing is resolved,
+    // which could search the disk or the network.
+    wchar_t target[32768] = {};
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link.p->GetIDList(&items)) && items != nullptr) {
+        const bool got = SHGetPathFromIDListEx(items, target, static_cast<DWORD>(std::size(target)),
+                                               GPFIDL_DEFAULT) != FALSE;
+        CoTaskMemFree(items);
+        if (got && target[0] != L'\0') return target;
+    }
+    if (FAILED(link.p->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH)))
+        return {};
+    return target;
 }
 
 }  // namespace varnel::win

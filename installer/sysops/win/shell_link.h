@@ -12,4 +12,8 @@ namespace varnel::win {
 bool save_shell_link(const std::wstring& target, const std::wstring& link_path,
                      const std::wstring& working_dir, const std::wstring& icon);
 
+// The target path of the link file `link_path` as stored (not resolved or searched for);
+// empty when it cannot be read.
+std::wstring read_shell_link_target(const std::wstring& link_path);
+
 }  // namespace varnel::win

@@ -83,6 +83,31 @@ class QuietPlatform final : public Platform {
                                                      const std::string& path) override {
         return real_->create_registry_key(root, path);
     }
+    EntryKind entry_kind(const std::string& path) override { return real_->entry_kind(path); }
+    bool unlink_entry(const std::string& path, std::string& error) override {
+        return real_->unlink_entry(path, error);
+    }
+    bool remove_empty_directory(const std::string& path, std::string& error) override {
+        return real_->remove_empty_directory(path, error);
+    }
+    bool running_program_removable() const override { return real_->running_program_removable(); }
+    bool same_file(const std::string& a, const std::string& b) override {
+        return real_->same_file(a, b);
+    }
+    bool remove_at_restart(const std::string& path, std::string& error) override {
+        return real_->remove_at_restart(path, error);
+    }
+    std::optional<std::string> read_shell_link_target(const std::string& link_path) override {
+        return real_->read_shell_link_target(link_path);
+    }
+    RegistryRead read_registry_string(RegistryRoot root, const std::string& path,
+                                      const std::string& name, std::string& value) override {
+        return real_->read_registry_string(root, path, name, value);
+    }
+    bool delete_registry_key(RegistryRoot root, const std::string& path,
+                             std::string& error) override {
+        return real_->delete_registry_key(root, path, error);
+    }
 
   private:
     std::unique_ptr<Platform> real_;

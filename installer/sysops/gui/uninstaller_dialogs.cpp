@@ -1,0 +1,84 @@
+#include "installer/sysops/gui/uninstaller_dialogs.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPixmap>
+
+#include "installer/sysops/path_join.h"
+#include "installer/sysops/platform.h"
+#include "installer/sysops/uninstall_removal.h"
+#include "window/icon_data.h"
+
+namespace varnel {
+namespace {
+
+constexpr int kBoxIconSize = 64;
+
+QString qstr(const std::string& text) { return QString::fromStdString(text); }
+
+// Every size the .ico holds, so that the box's picture is drawn from the large one.
+QIcon application_icon() {
+    QByteArray ico = QByteArray::fromBase64(QByteArray(APP_ICON_B64));
+    QBuffer buffer(&ico);
+    QImageReader reader(&buffer, "ICO");
+    QIcon icon;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i)) break;
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+// A box with the application icon as its window icon and, unless a standard icon is asked
+// for, as its picture.
+void dress(QMessageBox& box, const QIcon& icon, QMessageBox::Icon standard) {
+    box.setWindowIcon(icon);
+    box.setTextFormat(Qt::PlainText);  // paths may hold '<' and '&'
+    if (standard == QMessageBox::NoIcon && !icon.isNull())
+        box.setIconPixmap(icon.pixmap(kBoxIconSize, kBoxIconSize));
+    else
+        box.setIcon(standard);
+}
+
+}  // namespace
+
+int run_uninstaller(const std::vector<std::string>& payload_files) {
+    const QIcon icon = application_icon();
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+
+    UninstallRequest request;
+    request.program_path = platform().executable_path();
+    request.payload_files = payload_files;
+    const std::string install_dir = parent_folder(platform(), request.program_path);
+
+    QMessageBox question;
+    dress(question, icon, QMessageBox::NoIcon);
+    question.setWindowTitle(qstr(uninstall_question_title()));
+    question.setText(qstr(uninstall_question(install_dir)));
+    question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    // Removing is the one answer that changes something: it is never the default.
+    question.setDefaultButton(QMessageBox::No);
+    question.setEscapeButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes) return 0;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const UninstallReport report = uninstall_installation(request);
+    QApplication::restoreOverrideCursor();
+
+    const bool incomplete = uninstall_incomplete(report);
+    QMessageBox summary;
+    dress(summary, icon, incomplete ? QMessageBox::Warning : QMessageBox::NoIcon);
+    summary.setWindowTitle(qstr(uninstall_summary_title()));
+    summary.setText(qstr(uninstall_summary(report)));
+    summary.setStandardButtons(QMessageBox::Ok);
+    summary.exec();
+    return incomplete ? 1 : 0;
+}
+
+}  // namespace varnel
