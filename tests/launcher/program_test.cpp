@@ -66,6 +66,8 @@ class ProgramTest : public ::testing::Test {
 
     void remove_build(const char* file) { ASSERT_TRUE(QFile::remove(program.filePath(file))); }
 
+    void expect_the_box_on_a_switch_to_english(const char* screenshot_name);
+
     void launch(const QStringList& arguments = {}, const QString& temp_folder = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp_folder.isEmpty() ? temp.path() : temp_folder);
@@ -249,8 +251,9 @@ TEST_F(ProgramTest, AClickOnTheLanguageInUseKeepsTheWindowAndTheForm) {
     EXPECT_EQ(shown_language(window), "ru");
 }
 
-TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
-    remove_build("liblindrel.so");
+// The English build cannot be loaded: the program starts in Russian, and a switch removes the
+// window, shows the load-error box and ends the program normally once the box is closed.
+void ProgramTest::expect_the_box_on_a_switch_to_english(const char* screenshot_name) {
     launch();
     const QString window = main_window();
     ASSERT_FALSE(window.isEmpty());
@@ -258,10 +261,12 @@ TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
 
     click(window, kEnglishLabel.x(), kEnglishLabel.y());
     const QString box = wait_for_window(kErrorTitle);
-    ASSERT_FALSE(box.isEmpty()) << "no error box";
+    ASSERT_FALSE(box.isEmpty()) << "no error box; program "
+                                << (process.state() == QProcess::Running ? "running" : "ended")
+                                << ", exit status " << int(process.exitStatus());
     EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());  // the old window is gone
     QThread::msleep(200);
-    keep_screenshot(screenshot(), "error_box_en");
+    keep_screenshot(screenshot(), screenshot_name);
 
     EXPECT_EQ(process.state(), QProcess::Running);  // until the box is closed
     point_at(box, 20, 20);
@@ -269,6 +274,18 @@ TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
     EXPECT_EQ(exit_code(), 0);
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
                     .contains("Ошибка загрузки\n" + error_text("en", "lindrel")));
+}
+
+TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
+    remove_build("liblindrel.so");
+    expect_the_box_on_a_switch_to_english("error_box_en");
+}
+
+TEST_F(ProgramTest, ATruncatedEnglishBuildIsALoadErrorNotACrash) {
+    // An interrupted copy: the file ends inside its loadable segments.
+    QFile build(program.filePath("liblindrel.so"));
+    ASSERT_TRUE(build.resize(build.size() / 2));
+    expect_the_box_on_a_switch_to_english("error_box_truncated_en");
 }
 
 TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {
