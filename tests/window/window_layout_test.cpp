@@ -71,12 +71,13 @@ TEST_P(WindowTest, HeaderSeparatorAndBodyStandWhereTheirMarginsPutThem) {
         EXPECT_EQ(h.top(), 20);
         EXPECT_EQ(h.left(), 30);
         EXPECT_EQ(h.width(), size.width() - 60);
-        // Top right: the language labels against the right margin, the About label right
-        // beside them, both 2 pixels below the header's top.
+        // Top right: the language labels against the right margin, the About label 10 pixels
+        // left of them (so that it does not run into the flag), both 2 pixels below the
+        // header's top.
         EXPECT_EQ(l.right(), size.width() - 31);
         EXPECT_EQ(l.top(), 22);
         EXPECT_EQ(a.top(), 22);
-        EXPECT_EQ(a.right() + 1, l.left());
+        EXPECT_EQ(a.right() + 1 + 10, l.left());
         EXPECT_EQ(at(bar).left(), at(ru).right() + 1 + 10);
         EXPECT_EQ(at(en).left(), at(bar).right() + 1 + 10);
         // The title block is centred in the width left of the About label's 15-pixel margin.
