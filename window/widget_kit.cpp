@@ -1,6 +1,10 @@
 #include "window/widget_kit.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
@@ -14,15 +18,70 @@ QColor qcolor(std::string_view hex) { return QColor::fromString(QAnyStringView(h
 
 namespace {
 
-// The family the system really uses for the family of `font` (which names only that one),
-// looked up once per family. It is looked up at the size and weight first asked for, so that
-// the font engine loaded for the answer is one the window uses anyway.
-QString resolved_family(const QFont& font) {
-    static QHash<QString, QString> cache;
-    const QString family = font.family();
-    auto it = cache.find(family);
-    if (it == cache.end()) it = cache.insert(family, QFontInfo(font).family());
-    return *it;
+constexpr const char* kSymbolsFamily = "Qor Symbols";
+constexpr const char* kEmojiFamily = "Qor Emoji";
+
+// Loads the window's two symbol fonts from the library's resources into the application's
+// font database, once per process: both language builds carry them, and whichever asks first
+// loads them.
+void load_symbol_fonts() {
+    static bool loaded_here = false;
+    if (loaded_here) return;
+    loaded_here = true;
+    QCoreApplication* app = QCoreApplication::instance();
+    constexpr const char* kLoaded = "qor_symbol_fonts_loaded";
+    if (app != nullptr && app->property(kLoaded).toBool()) return;
+    for (const char* file : {":/qor_fonts/qor_symbols.ttf", ":/qor_fonts/qor_emoji.ttf"}) {
+        QFile font_file(QString::fromLatin1(file));
+        if (font_file.open(QIODevice::ReadOnly)) {
+            QFontDatabase::addApplicationFontFromData(font_file.readAll());
+        }
+    }
+    if (app != nullptr) app->setProperty(kLoaded, true);
+}
+
+// What a family turns into on this system, worked out once per process and family (the
+// answer is kept on the application object, which both language builds share).
+struct Substitute {
+    QString family;      // the family the system really uses for it
+    bool symbols_first;  // "Qor Symbols" has its line metrics, so it may lead the list
+};
+
+bool same_line_metrics(const QFont& a, const QFont& b) {
+    const QFontMetricsF ma(a), mb(b);
+    return ma.ascent() == mb.ascent() && ma.descent() == mb.descent() &&
+           ma.leading() == mb.leading() && ma.underlinePos() == mb.underlinePos() &&
+           ma.lineWidth() == mb.lineWidth();
+}
+
+Substitute substitute_for(const QFont& font) {
+    constexpr const char* kStore = "qor_font_substitutes";
+    const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
+    static QHash<QString, Substitute> here;
+    if (auto it = here.constFind(key); it != here.constEnd()) return *it;
+
+    QCoreApplication* app = QCoreApplication::instance();
+    QVariantHash known = app != nullptr ? app->property(kStore).toHash() : QVariantHash();
+    Substitute found;
+    if (const QStringList stored = known.value(key).toStringList(); stored.size() == 2) {
+        found = {stored[0], stored[1] == QLatin1String("1")};
+    } else {
+        // Looked up at the size and weight first asked for, so that the font engines loaded
+        // for the answer are ones the window uses anyway.
+        found.family = QFontInfo(font).family();
+        QFont real(found.family, font.pointSize());
+        real.setBold(font.bold());
+        QFont symbols(QString::fromLatin1(kSymbolsFamily), font.pointSize());
+        symbols.setBold(font.bold());
+        found.symbols_first = found.family != font.family() &&
+                              QFontInfo(symbols).family() == QLatin1String(kSymbolsFamily) &&
+                              same_line_metrics(real, symbols);
+        known.insert(key, QStringList{found.family, found.symbols_first ? QStringLiteral("1")
+                                                                        : QStringLiteral("0")});
+        if (app != nullptr) app->setProperty(kStore, known);
+    }
+    here.insert(key, found);
+    return found;
 }
 
 }  // namespace
@@ -33,15 +92,30 @@ QFont ui_font(const char* family, int points, FontStyle style) {
     const QString key =
         QStringLiteral("%1|%2|%3").arg(QLatin1String(family)).arg(points).arg(int(style));
     if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    load_symbol_fonts();
     const QString wanted = QString::fromLatin1(family);
     QFont font(wanted, points);
     if (style == FontStyle::bold) font.setBold(true);
     if (style == FontStyle::underline) font.setUnderline(true);
-    // Without the emoji font named here, fontconfig may prefer a monochrome symbol font for
-    // pictographs and flags; naming the substitute first keeps letters and digits in it.
+
+    // The symbols the window uses come from its own two small fonts, named before the system's
+    // fallback chain, so none of them is looked for there. A family that the system lacks
+    // (Segoe UI here) is replaced by its substitute, named in the list so that letters and
+    // digits stay in it. "Qor Symbols" (circled i, calculator) leads when it shares the
+    // substitute's line metrics: the label's height and baseline are then the substitute's,
+    // and "Qor Emoji", which holds no letters, digits or blanks, stands before the substitute
+    // so that the warning and information signs come in colour, not as the substitute's own
+    // monochrome ones. The full colour-emoji font stays last for anything else typed in.
+    const Substitute real = substitute_for(font);
+    const QString symbols = QString::fromLatin1(kSymbolsFamily);
+    const QString emoji = QString::fromLatin1(kEmojiFamily);
     QStringList families{wanted};
-    const QString real = resolved_family(font);
-    if (!real.isEmpty() && real != wanted) families << real;
+    if (real.symbols_first) {
+        families << symbols << emoji << real.family;
+    } else {
+        if (!real.family.isEmpty() && real.family != wanted) families << real.family;
+        families << symbols << emoji;
+    }
     families << QStringLiteral("Noto Color Emoji");
     font.setFamilies(families);
     made.insert(key, font);

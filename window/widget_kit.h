@@ -15,8 +15,10 @@ QColor qcolor(std::string_view hex);
 enum class FontStyle { normal, bold, underline };
 
 // `family` at `points` points. Families missing on this system (Segoe UI, Georgia, Courier
-// New) fall back to what the system substitutes for them; emoji come from the colour-emoji
-// font where there is one, so flags and pictographs are drawn in colour, not as letters.
+// New) fall back to what the system substitutes for them, looked up once per process. The
+// window's symbols (circled i, calculator) and pictographs (warning and information signs,
+// chart, no-entry sign, flags) come from two small fonts of its own, the pictographs in
+// colour; anything else from the colour-emoji font where there is one.
 QFont ui_font(const char* family, int points, FontStyle style = FontStyle::normal);
 
 // Gives `widget` a solid background colour.
