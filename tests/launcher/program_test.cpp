@@ -1,6 +1,7 @@
 // The real analyzer program `main` with the real language builds, driven under a private Xvfb
 // the way a user would: windows found by name, clicks at the places of the header labels and
 // form fields, what is shown read back from screenshots.
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -281,10 +283,32 @@ TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
     expect_the_box_on_a_switch_to_english("error_box_en");
 }
 
+// Where the last loadable segment of the ELF library at `path` ends in the file; 0 if unknown.
+qint64 loadable_end(const QString& path) {
+    QFile file(path);
+    Elf64_Ehdr header;
+    if (!file.open(QIODevice::ReadOnly) ||
+        file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header))
+        return 0;
+    qint64 end = 0;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        file.seek(qint64(header.e_phoff + i * sizeof segment));
+        if (file.read(reinterpret_cast<char*>(&segment), sizeof segment) != qint64(sizeof segment))
+            return 0;
+        if (segment.p_type == PT_LOAD)
+            end = std::max(end, qint64(segment.p_offset + segment.p_filesz));
+    }
+    return end;
+}
+
 TEST_F(ProgramTest, ATruncatedEnglishBuildIsALoadErrorNotACrash) {
-    // An interrupted copy: the file ends inside its loadable segments.
+    // An interrupted copy: the file ends inside its loadable segments, where the system
+    // loader, mapping them, met the missing pages with SIGBUS.
     QFile build(program.filePath("liblindrel.so"));
-    ASSERT_TRUE(build.resize(build.size() / 2));
+    const qint64 end = loadable_end(build.fileName());
+    ASSERT_GT(end, 0) << "no loadable segments found in liblindrel.so";
+    ASSERT_TRUE(build.resize(end * 2 / 3));
     expect_the_box_on_a_switch_to_english("error_box_truncated_en");
 }
 
