@@ -21,23 +21,32 @@ namespace {
 constexpr const char* kSymbolsFamily = "Qor Symbols";
 constexpr const char* kEmojiFamily = "Qor Emoji";
 
-// Loads the window's two symbol fonts from the library's resources into the application's
-// font database, once per process: both language builds carry them, and whichever asks first
-// loads them.
-void load_symbol_fonts() {
-    static bool loaded_here = false;
-    if (loaded_here) return;
-    loaded_here = true;
+// Loads the window's symbol font `file` from the library's resources into the application's
+// font database, once per process: both language builds carry it, and whichever asks first
+// loads it.
+void load_font_once(const char* file) {
     QCoreApplication* app = QCoreApplication::instance();
-    constexpr const char* kLoaded = "qor_symbol_fonts_loaded";
-    if (app != nullptr && app->property(kLoaded).toBool()) return;
-    for (const char* file : {":/qor_fonts/qor_symbols.ttf", ":/qor_fonts/qor_emoji.ttf"}) {
-        QFile font_file(QString::fromLatin1(file));
-        if (font_file.open(QIODevice::ReadOnly)) {
-            QFontDatabase::addApplicationFontFromData(font_file.readAll());
-        }
+    const QByteArray loaded_key = QByteArray("qor_font_loaded:") + file;
+    if (app != nullptr && app->property(loaded_key.constData()).toBool()) return;
+    QFile font_file(QString::fromLatin1(file));
+    if (font_file.open(QIODevice::ReadOnly)) {
+        QFontDatabase::addApplicationFontFromData(font_file.readAll());
     }
-    if (app != nullptr) app->setProperty(kLoaded, true);
+    if (app != nullptr) app->setProperty(loaded_key.constData(), true);
+}
+
+void load_symbols_font() {
+    static bool loaded_here = false;
+    if (!loaded_here) load_font_once(":/qor_fonts/qor_symbols.ttf");
+    loaded_here = true;
+}
+
+// The colour pictographs are needed only by texts that ask for emoji presentation, which the
+// window shows only with some verticals: loaded when the first of them is shown.
+void load_emoji_font() {
+    static bool loaded_here = false;
+    if (!loaded_here) load_font_once(":/qor_fonts/qor_emoji.ttf");
+    loaded_here = true;
 }
 
 // What a family turns into on this system, worked out once per process and family (the
@@ -92,34 +101,47 @@ QFont ui_font(const char* family, int points, FontStyle style) {
     const QString key =
         QStringLiteral("%1|%2|%3").arg(QLatin1String(family)).arg(points).arg(int(style));
     if (auto it = made.constFind(key); it != made.constEnd()) return *it;
-    load_symbol_fonts();
+    load_symbols_font();
     const QString wanted = QString::fromLatin1(family);
     QFont font(wanted, points);
     if (style == FontStyle::bold) font.setBold(true);
     if (style == FontStyle::underline) font.setUnderline(true);
 
-    // The symbols the window uses come from its own two small fonts, named before the system's
-    // fallback chain, so none of them is looked for there. A family that the system lacks
-    // (Segoe UI here) is replaced by its substitute, named in the list so that letters and
-    // digits stay in it. "Qor Symbols" (circled i, calculator) leads when it shares the
-    // substitute's line metrics: the label's height and baseline are then the substitute's,
-    // and "Qor Emoji", which holds no letters, digits or blanks, stands before the substitute
-    // so that the warning and information signs come in colour, not as the substitute's own
-    // monochrome ones. The full colour-emoji font stays last for anything else typed in.
+    // Letters and digits come from the family or, where the system lacks it (Segoe UI here),
+    // its substitute, named in the list so that they stay in it. The symbols come from the
+    // window's own small font and the pictographs from the colour-emoji font, both named next,
+    // so that neither is looked for along the system's fallback chain.
     const Substitute real = substitute_for(font);
-    const QString symbols = QString::fromLatin1(kSymbolsFamily);
-    const QString emoji = QString::fromLatin1(kEmojiFamily);
     QStringList families{wanted};
-    if (real.symbols_first) {
-        families << symbols << emoji << real.family;
-    } else {
-        if (!real.family.isEmpty() && real.family != wanted) families << real.family;
-        families << symbols << emoji;
-    }
-    families << QStringLiteral("Noto Color Emoji");
+    if (!real.family.isEmpty() && real.family != wanted) families << real.family;
+    families << QString::fromLatin1(kSymbolsFamily) << QStringLiteral("Noto Color Emoji");
     font.setFamilies(families);
     made.insert(key, font);
     return font;
+}
+
+QFont font_for_text(const QFont& font, const QString& text) {
+    // U+FE0F asks for the emoji form of the sign before it (⚠️, ℹ️). The substitute has its
+    // own monochrome warning and information signs and, standing first, would draw them, so
+    // such a text takes a list led by the symbol font (which has the substitute's line
+    // metrics, so the label keeps its height and baseline) and the colour pictographs, which
+    // hold no letters, digits or blanks, before the substitute.
+    if (!text.contains(QChar(0xFE0F))) return font;
+    static QHash<QString, QFont> made;
+    const QString key = font.key();
+    if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    load_emoji_font();
+    QFont emoji_first = font;
+    const QStringList families = font.families();
+    const Substitute real = substitute_for(
+        QFont(families.value(0), font.pointSize(), font.bold() ? QFont::Bold : QFont::Normal));
+    if (real.symbols_first) {
+        emoji_first.setFamilies({families.value(0), QString::fromLatin1(kSymbolsFamily),
+                                 QString::fromLatin1(kEmojiFamily), real.family,
+                                 QStringLiteral("Noto Color Emoji")});
+    }
+    made.insert(key, emoji_first);
+    return emoji_first;
 }
 
 void set_background(QWidget* widget, std::string_view colour) {
@@ -149,7 +171,7 @@ QLabel* set_up_label(QLabel* label, const QString& text, std::string_view foregr
                      std::string_view background, const QFont& font) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->setFont(font);
+    label->setFont(font_for_text(font, text));
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, qcolor(background));
     palette.setColor(QPalette::WindowText, qcolor(foreground));
@@ -188,7 +210,8 @@ WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_vie
     : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
-    setFont(font);
+    const QFont text_font = font_for_text(font, text);
+    setFont(text_font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, qcolor(background));
     palette.setColor(QPalette::WindowText, qcolor(foreground));
@@ -198,8 +221,8 @@ WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_vie
     setWordWrap(true);
     // Laid out once here; the label's own word wrap breaks the lines the same way. One spare
     // pixel keeps rounding from breaking a line early.
-    const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, wrap_px, 1 << 20),
-                                                        Qt::AlignLeft | Qt::TextWordWrap, text);
+    const QRect lines = QFontMetrics(text_font).boundingRect(
+        QRect(0, 0, wrap_px, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, text);
     size_ = QSize(std::min(lines.width() + 1, wrap_px) + padding.left() + padding.right(),
                   lines.height() + padding.top() + padding.bottom());
     setFixedSize(size_);

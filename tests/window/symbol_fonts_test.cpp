@@ -1,5 +1,6 @@
-// The window's symbols and pictographs: drawn from its own two small fonts, the pictographs in
-// colour, without changing the line metrics of the labels that carry them.
+// The window's symbols and pictographs: drawn from the fonts its labels name first (its own
+// symbol font, the colour-emoji fonts), in colour where the text asks for it, without changing
+// the line metrics of the labels that carry them.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -62,20 +64,25 @@ QFont substitute_alone(const char* family, int points, bool bold) {
 }  // namespace
 
 TEST(SymbolFonts, LabelsKeepTheLineMetricsOfTheirText) {
+    const QString emoji_text = QStringLiteral("\u26A0\uFE0F Вертикаль");
     for (const int points : {8, 9, 10, 12, 18, 22}) {
         for (const bool bold : {false, true}) {
-            const QFontMetricsF ours(
-                ui_font("Segoe UI", points, bold ? FontStyle::bold : FontStyle::normal));
+            const QFont font =
+                ui_font("Segoe UI", points, bold ? FontStyle::bold : FontStyle::normal);
             const QFontMetricsF text(substitute_alone("Segoe UI", points, bold));
-            SCOPED_TRACE(std::to_string(points) + (bold ? " bold" : ""));
-            EXPECT_EQ(ours.ascent(), text.ascent());
-            EXPECT_EQ(ours.descent(), text.descent());
-            EXPECT_EQ(ours.leading(), text.leading());
-            EXPECT_EQ(ours.underlinePos(), text.underlinePos());
-            EXPECT_EQ(ours.horizontalAdvance(
-                          QStringLiteral("Параметры анализа 1 400₽")),
-                      text.horizontalAdvance(
-                          QStringLiteral("Параметры анализа 1 400₽")));
+            for (const QFont& ours : {font, font_for_text(font, emoji_text)}) {
+                const QFontMetricsF metrics(ours);
+                SCOPED_TRACE(std::to_string(points) + (bold ? " bold " : " ") +
+                             ours.families().join(',').toStdString());
+                EXPECT_EQ(metrics.ascent(), text.ascent());
+                EXPECT_EQ(metrics.descent(), text.descent());
+                EXPECT_EQ(metrics.leading(), text.leading());
+                EXPECT_EQ(metrics.underlinePos(), text.underlinePos());
+                EXPECT_EQ(metrics.horizontalAdvance(
+                              QStringLiteral("Параметры анализа 1 400₽")),
+                          text.horizontalAdvance(
+                              QStringLiteral("Параметры анализа 1 400₽")));
+            }
         }
     }
     // Georgia's substitute has other metrics: it keeps them too.
@@ -85,7 +92,7 @@ TEST(SymbolFonts, LabelsKeepTheLineMetricsOfTheirText) {
     EXPECT_EQ(title.descent(), serif.descent());
 }
 
-TEST(SymbolFonts, SymbolsComeFromTheWindowsOwnFontsNotTheFallbackChain) {
+TEST(SymbolFonts, SymbolsComeFromTheFontsNamedFirstNotTheFallbackChain) {
     const QFont heading = ui_font("Segoe UI", 12, FontStyle::bold);
     const QString text_face = QFontInfo(substitute_alone("Segoe UI", 12, true)).family();
     const struct {
@@ -96,30 +103,41 @@ TEST(SymbolFonts, SymbolsComeFromTheWindowsOwnFontsNotTheFallbackChain) {
         {"ⓘ  About", {"Qor Symbols", text_face}},
         {"⚠️ The vertical", {"Qor Emoji", text_face}},
         {"ℹ️ Вертикаль", {"Qor Emoji", text_face}},
-        {"📈  Analysis results", {"Qor Emoji", text_face}},
-        {"🇷🇺 Русский", {"Qor Emoji", text_face}},
-        {"🇬🇧 English", {"Qor Emoji", text_face}},
-        {"🚫 ЗАПРЕЩЕНО", {"Qor Emoji", text_face}},
+        {"📈  Analysis results", {"Noto Color Emoji", text_face}},
+        {"🇷🇺 Русский", {"Noto Color Emoji", text_face}},
+        {"🇬🇧 English", {"Noto Color Emoji", text_face}},
+        {"🚫 ЗАПРЕЩЕНО", {"Noto Color Emoji", text_face}},
+        // Without U+FE0F the sign keeps its text form, in the text's own face.
+        {"Risk: critical (8/10) ⚠", {text_face}},
     };
     for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
         QStringList expected = c.families;
-        QStringList found = families_drawing(QString::fromUtf8(c.text), heading);
+        QStringList found = families_drawing(text, font_for_text(heading, text));
         expected.sort();
         found.sort();
         EXPECT_EQ(found.join(", ").toStdString(), expected.join(", ").toStdString()) << c.text;
     }
+    // Labels made by the kit choose that font themselves.
+    const QString warning = QStringLiteral("\u26A0\uFE0F RESTRICTIONS: ");
+    QLabel* label = make_label(nullptr, warning, "#ffffff", "#000000", heading);
+    EXPECT_EQ(label->font(), font_for_text(heading, warning));
+    EXPECT_NE(label->font(), heading);
+    delete label;
 }
 
 TEST(SymbolFonts, WarningAndInformationSignsAreInColour) {
     const QFont font = ui_font("Segoe UI", 9);
     // Drawn with a white pen: a monochrome glyph would give only greys.
-    const QImage warning = drawn(QStringLiteral("\u26A0\uFE0F"), font);
+    const QString warning_sign = QStringLiteral("\u26A0\uFE0F");
+    const QImage warning = drawn(warning_sign, font_for_text(font, warning_sign));
     EXPECT_GT(
         pixels_where(warning,
                      [](QColor c) { return c.red() > 200 && c.green() > 140 && c.blue() < 90; }),
         10)
         << "no yellow in the warning sign";
-    const QImage information = drawn(QStringLiteral("\u2139\uFE0F"), font);
+    const QString information_sign = QStringLiteral("\u2139\uFE0F");
+    const QImage information = drawn(information_sign, font_for_text(font, information_sign));
     EXPECT_GT(pixels_where(information,
                            [](QColor c) { return c.blue() - c.red() > 40 && c.saturation() > 60; }),
               10)
@@ -153,5 +171,7 @@ TEST(SymbolFonts, EachFamilysSubstituteIsLookedUpOncePerProcess) {
     ASSERT_TRUE(known.contains(QStringLiteral("Segoe UI"))) << known.keys().join(',').toStdString();
     EXPECT_EQ(known.value(QStringLiteral("Segoe UI")).toStringList().value(0),
               QFontInfo(substitute_alone("Segoe UI", 9, false)).family());
-    EXPECT_TRUE(QCoreApplication::instance()->property("qor_symbol_fonts_loaded").toBool());
+    EXPECT_TRUE(QCoreApplication::instance()
+                    ->property("qor_font_loaded::/qor_fonts/qor_symbols.ttf")
+                    .toBool());
 }
