@@ -2,8 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLibrary>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include <elf.h>
+#include <link.h>
+#define QOR_ELF_SYSTEM 1
+#endif
 
 std::string module_name_for(const std::string& lang) {
     return lang == "en" ? "lindrel" : "analyzer";
@@ -21,10 +30,95 @@ QString build_file_path(const QString& folder, const std::string& module_name) {
 
 namespace {
 
+#ifdef QOR_ELF_SYSTEM
+
+// The architecture this program was built for, as an ELF file names it; 0 where unknown (the
+// loader's own check then decides).
+constexpr int machine_of_this_program() {
+#if defined(__x86_64__)
+    return EM_X86_64;
+#elif defined(__aarch64__)
+    return EM_AARCH64;
+#elif defined(__i386__)
+    return EM_386;
+#elif defined(__arm__)
+    return EM_ARM;
+#elif defined(__riscv)
+    return EM_RISCV;
+#elif defined(__powerpc64__)
+    return EM_PPC64;
+#elif defined(__s390x__)
+    return EM_S390;
+#else
+    return 0;
+#endif
+}
+
+// Whether [offset, offset + length) lies inside a file of `size` bytes, without overflow.
+bool inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+bool is_complete_elf_library(QFile& file) {
+    const std::uint64_t size = static_cast<std::uint64_t>(file.size());
+    ElfW(Ehdr) header;
+    if (file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header)) {
+        return false;
+    }
+    constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+    constexpr unsigned char kByteOrder =
+        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB;
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kClass ||
+        header.e_ident[EI_DATA] != kByteOrder || header.e_ident[EI_VERSION] != EV_CURRENT ||
+        header.e_type != ET_DYN || header.e_version != EV_CURRENT) {
+        return false;
+    }
+    if (machine_of_this_program() != 0 && header.e_machine != machine_of_this_program()) {
+        return false;
+    }
+    // A shared library has at least one loadable segment; PN_XNUM (a count kept elsewhere) is
+    // never seen in one.
+    if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 ||
+        header.e_phnum == PN_XNUM) {
+        return false;
+    }
+    // The section header table stands at the very end of a linked library: a copy cut short
+    // anywhere loses it. A library stripped of it (no table at all) is still whole.
+    if (header.e_shoff != 0 &&
+        (header.e_shentsize != sizeof(ElfW(Shdr)) ||
+         !inside(header.e_shoff, std::uint64_t(header.e_shnum) * sizeof(ElfW(Shdr)), size))) {
+        return false;
+    }
+    const std::uint64_t table_size = std::uint64_t(header.e_phnum) * sizeof(ElfW(Phdr));
+    if (!inside(header.e_phoff, table_size, size) || !file.seek(qint64(header.e_phoff))) {
+        return false;
+    }
+    bool loadable = false;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        if (file.read(reinterpret_cast<char*>(&segment), sizeof segment) !=
+            qint64(sizeof segment)) {
+            return false;
+        }
+        // Every segment's bytes in the file, not only the loadable ones: the dynamic section
+        // and the others are read from the mapped file too.
+        if (!inside(segment.p_offset, segment.p_filesz, size)) return false;
+        if (segment.p_type == PT_LOAD) {
+            if (segment.p_filesz > segment.p_memsz) return false;
+            loadable = true;
+        }
+    }
+    return loadable;
+}
+
+#endif
+
 // Loads the library at `path` and resolves its factory; null when either step fails. The
 // library stays loaded for the rest of the process. Its symbols stay private to it (no
 // global export), so both builds can live side by side.
 KivoAnalyzerFactory load_factory(const QString& path) {
+    // A damaged file is a load failure here, never a crash inside the system loader.
+    if (!is_complete_shared_library(path)) return nullptr;
     QLibrary library(path);
     library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load()) return nullptr;
@@ -32,6 +126,16 @@ KivoAnalyzerFactory load_factory(const QString& path) {
 }
 
 }  // namespace
+
+bool is_complete_shared_library(const QString& path) {
+#ifdef QOR_ELF_SYSTEM
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return is_complete_elf_library(file);
+#else
+    return QFile::exists(path);
+#endif
+}
 
 BuildLoader::BuildLoader(QString program_folder, std::optional<QString> extraction_folder)
     : program_folder_(std::move(program_folder)),

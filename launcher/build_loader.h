@@ -23,6 +23,15 @@ std::string module_name_for(const std::string& lang);
 // The file of build `module_name` in `folder` (e.g. folder/libanalyzer.so).
 QString build_file_path(const QString& folder, const std::string& module_name);
 
+// Whether the file at `path` is a complete shared library for this machine, checked before it
+// is handed to the system loader: the loader maps a file's segments without checking its
+// length, and touching a segment that lies past the end of a truncated file (an interrupted
+// copy) ends the process with SIGBUS. On ELF systems: an ELF shared object of this machine's
+// class, byte order and architecture whose program headers, every segment and (where it has
+// one) the section header table at its end lie inside the file. Elsewhere the system loader
+// checks the file itself, and this only asks that the file exists.
+bool is_complete_shared_library(const QString& path);
+
 class BuildLoader {
   public:
     // `program_folder`: where the builds lie beside the launcher. `extraction_folder`: where a

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -81,6 +82,55 @@ QLabel* add_link(QVBoxLayout* wrap, const char* url, std::string_view foreground
 // partly left of or above it).
 int floor_half(int value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
 
+// Places `win` so that its outer frame is centred on the frame of `root` (frames included, so
+// the result is the same with and without a window manager). Before the window manager has
+// framed `win`, its frame is taken to be like the main window's.
+void centre_frame_on(QWidget* win, QWidget* root) {
+    if (root == nullptr) return;
+    const QRect main = root->frameGeometry();
+    QMargins frame(win->geometry().x() - win->frameGeometry().x(),
+                   win->geometry().y() - win->frameGeometry().y(),
+                   win->frameGeometry().right() - win->geometry().right(),
+                   win->frameGeometry().bottom() - win->geometry().bottom());
+    if (frame.isNull()) {
+        const QRect inner = root->geometry();
+        frame = QMargins(inner.x() - main.x(), inner.y() - main.y(), main.right() - inner.right(),
+                         main.bottom() - inner.bottom());
+    }
+    const QSize outer = win->size().grownBy(frame);
+    // move() places the frame's top-left corner.
+    win->move(main.x() + floor_half(main.width() - outer.width()),
+              main.y() + floor_half(main.height() - outer.height()));
+}
+
+// Under a window manager the About window's own frame is known only once it is shown; when it
+// differs from the one assumed, the window is centred again, once.
+class FrameCentring : public QObject {
+  public:
+    FrameCentring(QWidget* win, QWidget* root) : QObject(win), win_(win), root_(root) {
+        win->installEventFilter(this);
+        assumed_ = root->frameGeometry().size() - root->size() + win->size();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == win_ && (event->type() == QEvent::Move || event->type() == QEvent::Show)) {
+            const QSize framed = win_->frameGeometry().size();
+            if (framed != win_->size()) {  // the window manager has framed it
+                win_->removeEventFilter(this);
+                if (framed != assumed_ && root_) centre_frame_on(win_, root_);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+  private:
+    QWidget* win_;
+    QPointer<QWidget> root_;
+    QSize assumed_;
+};
+
 }  // namespace
 
 QWidget* open_about_window(QWidget* root, const AboutTexts& texts) {
@@ -145,10 +195,8 @@ QWidget* open_about_window(QWidget* root, const AboutTexts& texts) {
     // Centre over the main window once the layout has settled on the window's size.
     outer->activate();
     win->adjustSize();
-    const QRect frame = root != nullptr ? root->geometry() : QRect();
-    const int x = frame.x() + floor_half(frame.width() - win->width());
-    const int y = frame.y() + floor_half(frame.height() - win->height());
-    win->move(x, y);
+    centre_frame_on(win, root);
+    if (root != nullptr && root->frameGeometry() != root->geometry()) new FrameCentring(win, root);
     win->show();
     return win;
 }

@@ -52,8 +52,12 @@ QString _get_app_icon_path() {
         auto decoded = QByteArray::fromBase64Encoding(QByteArray(APP_ICON_B64),
                                                       QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.isEmpty()) return {};
+        // A temporary folder that is missing comes back as an empty path, which would put the
+        // file into the root folder: no folder, no file.
+        const QString folder = QDir::tempPath();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
         // Created new and exclusively under a unique name; kept after the program ends.
-        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kivoanalyzer_XXXXXX.ico"));
+        QTemporaryFile file(QDir(folder).filePath(QStringLiteral("kivoanalyzer_XXXXXX.ico")));
         file.setAutoRemove(false);
         if (!file.open()) return {};
         const bool written = file.write(decoded.decoded) == decoded.decoded.size() && file.flush();

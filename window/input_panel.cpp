@@ -1,5 +1,6 @@
 // The input panel: heading, sub-heading and the ten fields of the offer.
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "engine/engine.h"
@@ -36,8 +37,11 @@ void KivoAnalyzer::_build_left(QWidget* parent) {
     hdr->layout()->addWidget(make_label(hdr, QString::fromUtf8(t.input_heading), C.text, C.panel,
                                         ui_font("Segoe UI", 12, FontStyle::bold)));
     static_cast<QVBoxLayout*>(hdr->layout())->addSpacing(2);
-    hdr->layout()->addWidget(make_label(hdr, QString::fromUtf8(t.input_subheading), C.text_dim,
-                                        C.panel, ui_font("Segoe UI", 8)));
+    QLabel* subheading = make_label(hdr, QString::fromUtf8(t.input_subheading), C.text_dim, C.panel,
+                                    ui_font("Segoe UI", 8));
+    // A narrow panel (the window at its smallest) breaks the line rather than cutting it off.
+    subheading->setWordWrap(true);
+    hdr->layout()->addWidget(subheading);
     content->addWidget(hdr);
     content->addSpacing(8);
 

@@ -7,6 +7,9 @@
 namespace {
 
 std::string fixed_chars(double value, int decimals) {
+    // A not-a-number carries a sign bit that means nothing (inf - inf gives one with it set);
+    // it reads "nan", never "-nan".
+    if (std::isnan(value)) value = std::fabs(value);
     // Wide enough for the largest double written out in full.
     char buffer[400];
     const auto [end, ec] =

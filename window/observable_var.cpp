@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 ObservableVar::ObservableVar(QString initial, QObject* parent)
@@ -40,6 +42,35 @@ std::string_view number_chars(std::string_view s) {
     return s;
 }
 
+// Whether `s`, a number that std::from_chars found out of range, is too small for a double
+// rather than too large: its first significant digit stands after the decimal point, at
+// least as far as any exponent moves it back.
+bool underflows(std::string_view s) {
+    if (!s.empty() && s.front() == '-') s.remove_prefix(1);
+    const std::size_t e = s.find_first_of("eE");
+    const std::string_view mantissa = s.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;  // all zeros: no magnitude at all
+    // Decimal exponent of the first significant digit: 0 for "1", -1 for "0.1".
+    long long magnitude = first < point ? static_cast<long long>(point - first) - 1
+                                        : -static_cast<long long>(first - point);
+    if (e != std::string_view::npos) {
+        std::string_view exponent = s.substr(e + 1);
+        const bool negative = !exponent.empty() && exponent.front() == '-';
+        if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+')) {
+            exponent.remove_prefix(1);
+        }
+        // Saturates: an exponent of thousands of digits is as far out as one of twenty.
+        long long value = 0;
+        for (const char digit : exponent) {
+            value = std::min(value * 10 + (digit - '0'), 1'000'000'000'000LL);
+        }
+        magnitude += negative ? -value : value;
+    }
+    return magnitude < 0;
+}
+
 }  // namespace
 
 std::optional<double> parse_double(QStringView text) {
@@ -49,9 +80,14 @@ std::optional<double> parse_double(QStringView text) {
     double value = 0;
     const auto [end, ec] =
         std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) {
-        return std::nullopt;
+    if (end != s.data() + s.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small for a double is zero of its sign, as double arithmetic rounds it; too
+        // large is no number.
+        if (!underflows(s)) return std::nullopt;
+        return s.front() == '-' ? -0.0 : 0.0;
     }
+    if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -61,10 +97,28 @@ std::optional<std::int64_t> parse_whole(QStringView text) {
     if (s.empty()) return std::nullopt;
     std::int64_t whole = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), whole);
-    if (ec == std::errc() && end == s.data() + s.size()) return whole;
+    if (end == s.data() + s.size()) {
+        // All digits: a whole number, or one beyond 64 bits at either end, which is no
+        // number (read as a double it would round onto the smallest 64-bit number).
+        if (ec == std::errc()) return whole;
+        if (ec == std::errc::result_out_of_range) return std::nullopt;
+    }
 
     const std::optional<double> value = parse_double(text);
     if (!value) return std::nullopt;
+    if (s.find_first_of("eEnN") == std::string_view::npos) {
+        // A plain decimal: its whole part, cut from the text, is exact at both 64-bit ends.
+        std::string_view whole_part = s.substr(0, s.find('.'));
+        const bool negative = !whole_part.empty() && whole_part.front() == '-';
+        if (negative) whole_part.remove_prefix(1);
+        if (whole_part.empty()) return 0;
+        std::string digits(negative ? "-" : "");
+        digits.append(whole_part);
+        const auto [cut_end, cut_ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+        if (cut_ec != std::errc() || cut_end != digits.data() + digits.size()) return std::nullopt;
+        return whole;
+    }
     const double cut = std::trunc(*value);
     // Both bounds are exact powers of two, so the comparison is exact.
     if (cut < -9223372036854775808.0 || cut >= 9223372036854775808.0) return std::nullopt;

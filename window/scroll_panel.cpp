@@ -85,10 +85,17 @@ ScrollPanel::ScrollPanel(QWidget* parent, WheelSlot* wheel)
     canvas->setWidget(inner);
 
     canvas->viewport()->installEventFilter(this);
+    // The wheel over the panel's own scrollbar moves the view as over the panel, not by the
+    // scrollbar's few pixels.
+    sb->installEventFilter(this);
 }
 
 bool ScrollPanel::eventFilter(QObject* watched, QEvent* event) {
     // Moving between the visible area and the widgets inside it is no enter or leave here.
+    if (watched == sb && event->type() == QEvent::Wheel) {
+        on_wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    }
     if (watched == canvas->viewport()) {
         if (event->type() == QEvent::Enter && wheel_) {
             wheel_->bind(this);

@@ -7,13 +7,14 @@ using engine::C;
 
 QString dark_combobox_style() {
     // %1 input_bg, %2 text, %3 border, %4 accent, %5 select, %6 card, %7 border2 (the pop-up
-    // list's slider)
+    // list's slider). The arrow button lies inside the field's border, so one border (the
+    // accent ring while focused) goes round both text and button.
     return QStringLiteral(
                "QComboBox { background: %1; color: %2; border: 1px solid %3; padding: 7px; "
                "combobox-popup: 0;"
                " selection-background-color: %5; selection-color: %2; }"
                "QComboBox:focus { border: 1px solid %4; }"
-               "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: top right;"
+               "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right;"
                " width: 20px; background: %6; border-left: 1px solid %3; }"
                "QComboBox::down-arrow { image: none; width: 0px; height: 0px; }"
                "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"

@@ -1,6 +1,10 @@
 #include "window/widget_kit.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
@@ -14,15 +18,79 @@ QColor qcolor(std::string_view hex) { return QColor::fromString(QAnyStringView(h
 
 namespace {
 
-// The family the system really uses for the family of `font` (which names only that one),
-// looked up once per family. It is looked up at the size and weight first asked for, so that
-// the font engine loaded for the answer is one the window uses anyway.
-QString resolved_family(const QFont& font) {
-    static QHash<QString, QString> cache;
-    const QString family = font.family();
-    auto it = cache.find(family);
-    if (it == cache.end()) it = cache.insert(family, QFontInfo(font).family());
-    return *it;
+constexpr const char* kSymbolsFamily = "Qor Symbols";
+constexpr const char* kEmojiFamily = "Qor Emoji";
+
+// Loads the window's symbol font `file` from the library's resources into the application's
+// font database, once per process: both language builds carry it, and whichever asks first
+// loads it.
+void load_font_once(const char* file) {
+    QCoreApplication* app = QCoreApplication::instance();
+    const QByteArray loaded_key = QByteArray("qor_font_loaded:") + file;
+    if (app != nullptr && app->property(loaded_key.constData()).toBool()) return;
+    QFile font_file(QString::fromLatin1(file));
+    if (font_file.open(QIODevice::ReadOnly)) {
+        QFontDatabase::addApplicationFontFromData(font_file.readAll());
+    }
+    if (app != nullptr) app->setProperty(loaded_key.constData(), true);
+}
+
+void load_symbols_font() {
+    static bool loaded_here = false;
+    if (!loaded_here) load_font_once(":/qor_fonts/qor_symbols.ttf");
+    loaded_here = true;
+}
+
+// The colour pictographs are needed only by texts that ask for emoji presentation, which the
+// window shows only with some verticals: loaded when the first of them is shown.
+void load_emoji_font() {
+    static bool loaded_here = false;
+    if (!loaded_here) load_font_once(":/qor_fonts/qor_emoji.ttf");
+    loaded_here = true;
+}
+
+// What a family turns into on this system, worked out once per process and family (the
+// answer is kept on the application object, which both language builds share).
+struct Substitute {
+    QString family;      // the family the system really uses for it
+    bool symbols_first;  // "Qor Symbols" has its line metrics, so it may lead the list
+};
+
+bool same_line_metrics(const QFont& a, const QFont& b) {
+    const QFontMetricsF ma(a), mb(b);
+    return ma.ascent() == mb.ascent() && ma.descent() == mb.descent() &&
+           ma.leading() == mb.leading() && ma.underlinePos() == mb.underlinePos() &&
+           ma.lineWidth() == mb.lineWidth();
+}
+
+Substitute substitute_for(const QFont& font) {
+    constexpr const char* kStore = "qor_font_substitutes";
+    const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
+    static QHash<QString, Substitute> here;
+    if (auto it = here.constFind(key); it != here.constEnd()) return *it;
+
+    QCoreApplication* app = QCoreApplication::instance();
+    QVariantHash known = app != nullptr ? app->property(kStore).toHash() : QVariantHash();
+    Substitute found;
+    if (const QStringList stored = known.value(key).toStringList(); stored.size() == 2) {
+        found = {stored[0], stored[1] == QLatin1String("1")};
+    } else {
+        // Looked up at the size and weight first asked for, so that the font engines loaded
+        // for the answer are ones the window uses anyway.
+        found.family = QFontInfo(font).family();
+        QFont real(found.family, font.pointSize());
+        real.setBold(font.bold());
+        QFont symbols(QString::fromLatin1(kSymbolsFamily), font.pointSize());
+        symbols.setBold(font.bold());
+        found.symbols_first = found.family != font.family() &&
+                              QFontInfo(symbols).family() == QLatin1String(kSymbolsFamily) &&
+                              same_line_metrics(real, symbols);
+        known.insert(key, QStringList{found.family, found.symbols_first ? QStringLiteral("1")
+                                                                        : QStringLiteral("0")});
+        if (app != nullptr) app->setProperty(kStore, known);
+    }
+    here.insert(key, found);
+    return found;
 }
 
 }  // namespace
@@ -33,19 +101,47 @@ QFont ui_font(const char* family, int points, FontStyle style) {
     const QString key =
         QStringLiteral("%1|%2|%3").arg(QLatin1String(family)).arg(points).arg(int(style));
     if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    load_symbols_font();
     const QString wanted = QString::fromLatin1(family);
     QFont font(wanted, points);
     if (style == FontStyle::bold) font.setBold(true);
     if (style == FontStyle::underline) font.setUnderline(true);
-    // Without the emoji font named here, fontconfig may prefer a monochrome symbol font for
-    // pictographs and flags; naming the substitute first keeps letters and digits in it.
+
+    // Letters and digits come from the family or, where the system lacks it (Segoe UI here),
+    // its substitute, named in the list so that they stay in it. The symbols come from the
+    // window's own small font and the pictographs from the colour-emoji font, both named next,
+    // so that neither is looked for along the system's fallback chain.
+    const Substitute real = substitute_for(font);
     QStringList families{wanted};
-    const QString real = resolved_family(font);
-    if (!real.isEmpty() && real != wanted) families << real;
-    families << QStringLiteral("Noto Color Emoji");
+    if (!real.family.isEmpty() && real.family != wanted) families << real.family;
+    families << QString::fromLatin1(kSymbolsFamily) << QStringLiteral("Noto Color Emoji");
     font.setFamilies(families);
     made.insert(key, font);
     return font;
+}
+
+QFont font_for_text(const QFont& font, const QString& text) {
+    // U+FE0F asks for the emoji form of the sign before it (⚠️, ℹ️). The substitute has its
+    // own monochrome warning and information signs and, standing first, would draw them, so
+    // such a text takes a list led by the symbol font (which has the substitute's line
+    // metrics, so the label keeps its height and baseline) and the colour pictographs, which
+    // hold no letters, digits or blanks, before the substitute.
+    if (!text.contains(QChar(0xFE0F))) return font;
+    static QHash<QString, QFont> made;
+    const QString key = font.key();
+    if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    load_emoji_font();
+    QFont emoji_first = font;
+    const QStringList families = font.families();
+    const Substitute real = substitute_for(
+        QFont(families.value(0), font.pointSize(), font.bold() ? QFont::Bold : QFont::Normal));
+    if (real.symbols_first) {
+        emoji_first.setFamilies({families.value(0), QString::fromLatin1(kSymbolsFamily),
+                                 QString::fromLatin1(kEmojiFamily), real.family,
+                                 QStringLiteral("Noto Color Emoji")});
+    }
+    made.insert(key, emoji_first);
+    return emoji_first;
 }
 
 void set_background(QWidget* widget, std::string_view colour) {
@@ -75,7 +171,7 @@ QLabel* set_up_label(QLabel* label, const QString& text, std::string_view foregr
                      std::string_view background, const QFont& font) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->setFont(font);
+    label->setFont(font_for_text(font, text));
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, qcolor(background));
     palette.setColor(QPalette::WindowText, qcolor(foreground));
@@ -114,7 +210,8 @@ WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_vie
     : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
-    setFont(font);
+    const QFont text_font = font_for_text(font, text);
+    setFont(text_font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, qcolor(background));
     palette.setColor(QPalette::WindowText, qcolor(foreground));
@@ -124,8 +221,8 @@ WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_vie
     setWordWrap(true);
     // Laid out once here; the label's own word wrap breaks the lines the same way. One spare
     // pixel keeps rounding from breaking a line early.
-    const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, wrap_px, 1 << 20),
-                                                        Qt::AlignLeft | Qt::TextWordWrap, text);
+    const QRect lines = QFontMetrics(text_font).boundingRect(
+        QRect(0, 0, wrap_px, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, text);
     size_ = QSize(std::min(lines.width() + 1, wrap_px) + padding.left() + padding.right(),
                   lines.height() + padding.top() + padding.bottom());
     setFixedSize(size_);

@@ -15,9 +15,16 @@ QColor qcolor(std::string_view hex);
 enum class FontStyle { normal, bold, underline };
 
 // `family` at `points` points. Families missing on this system (Segoe UI, Georgia, Courier
-// New) fall back to what the system substitutes for them; emoji come from the colour-emoji
-// font where there is one, so flags and pictographs are drawn in colour, not as letters.
+// New) fall back to what the system substitutes for them, looked up once per process. The
+// window's symbols (circled i, calculator) come from a small font of its own, pictographs
+// (chart, flags, no-entry sign) from the colour-emoji font, both named in the font so that
+// neither is looked for along the system's fallback chain.
 QFont ui_font(const char* family, int points, FontStyle style = FontStyle::normal);
+
+// `font` for a label showing `text`: where the text asks for the emoji form of a sign (⚠️,
+// ℹ️, with U+FE0F), one that draws those signs in colour with unchanged line metrics; otherwise
+// `font` itself. The labels made below apply it themselves.
+QFont font_for_text(const QFont& font, const QString& text);
 
 // Gives `widget` a solid background colour.
 void set_background(QWidget* widget, std::string_view colour);

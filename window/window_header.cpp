@@ -16,6 +16,9 @@ using engine::C;
 
 namespace {
 
+// Horizontal gap between neighbouring header labels.
+constexpr int kLabelGap = 10;
+
 ClickLabel* make_click_label(QWidget* parent, const QString& text, std::string_view colour) {
     auto* label = new ClickLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -56,8 +59,8 @@ void KivoAnalyzer::_build_ui() {
 
     // Widgets are made in the order hdr_titles, lang_frame with its three labels, about_btn,
     // title, subtitle. Left to right the row shows the title block, which takes all the width
-    // left of the About label and sits centred in it, 15 pixels, the About label and, right
-    // beside it, the language labels.
+    // left of the About label and sits centred in it, 15 pixels, the About label and, a gap
+    // further, the language labels.
     auto* hdr_titles = make_box(hdr_row, C.bg);
     hdr_titles->setObjectName(QStringLiteral("hdr_titles"));
     auto* lang_frame = new QWidget(hdr_row);
@@ -77,9 +80,9 @@ void KivoAnalyzer::_build_ui() {
     auto* en_btn = make_click_label(lang_frame, QStringLiteral("🇬🇧 English"), lang_colour("en"));
     en_btn->setObjectName(QStringLiteral("en_btn"));
     langs->addWidget(ru_btn);
-    langs->addSpacing(10);
+    langs->addSpacing(kLabelGap);
     langs->addWidget(sep);
-    langs->addSpacing(10);
+    langs->addSpacing(kLabelGap);
     langs->addWidget(en_btn);
 
     auto* about_btn = make_click_label(hdr_row, QString::fromUtf8(t.about_label), C.text_dim);
@@ -88,6 +91,9 @@ void KivoAnalyzer::_build_ui() {
     row->addWidget(hdr_titles, 1, Qt::AlignCenter);
     row->addSpacing(15);
     row->addLayout(top_anchored(about_btn));
+    // Labels that sit side by side keep a gap between them, as the bar between the language
+    // labels does; without it "About" runs into the flag.
+    row->addSpacing(kLabelGap);
     row->addLayout(top_anchored(lang_frame));
 
     // A click calls the launcher only after this handler's own work is done; the launcher

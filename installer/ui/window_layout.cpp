@@ -21,6 +21,9 @@
 namespace varnel {
 namespace {
 
+// Text colour of the disabled Install button: 4.97:1 against its blue.
+constexpr const char* kInstallingTextColour = "#0a2540";
+
 QFont font(const char* family, int points, bool bold = false) {
     QFont f(QString::fromLatin1(family), points);
     f.setBold(bold);
@@ -32,6 +35,20 @@ QFont font(const char* family, int points, bool bold = false) {
 void set_char_width(QPushButton* button, int chars) {
     const QFontMetrics metrics(button->font());
     button->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('0')) * chars + 12);
+}
+
+// A captioned frame whose caption sits in its top border line, interrupting it, as a captioned
+// frame is drawn on the system the installer comes from; some styles put it above the frame
+// instead. The line runs through the middle of the caption's height.
+QGroupBox* captioned_frame(const QString& caption, QWidget* parent) {
+    auto* box = new QGroupBox(caption, parent);
+    const int half_caption = QFontMetrics(box->font()).height() / 2;
+    box->setStyleSheet(QStringLiteral("QGroupBox { border: 2px groove palette(mid); margin-top: "
+                                      "%1px; padding-top: %1px; }"
+                                      "QGroupBox::title { subcontrol-origin: margin; "
+                                      "subcontrol-position: top left; left: 8px; padding: 0 2px; }")
+                           .arg(half_caption));
+    return box;
 }
 
 QVBoxLayout* padded_column(QWidget* owner, int padding) {
@@ -69,7 +86,7 @@ void InstallerWindow::_create_widgets() {
     outer->addWidget(main_frame, 1);
 
     // Installation folder.
-    auto* path_frame = new QGroupBox(QStringLiteral("Installation folder"), main_frame);
+    auto* path_frame = captioned_frame(QStringLiteral("Installation folder"), main_frame);
     auto* path_layout = new QHBoxLayout(path_frame);
     path_layout->setContentsMargins(8, 8, 8, 8);
     path_layout->setSpacing(8);
@@ -86,7 +103,7 @@ void InstallerWindow::_create_widgets() {
     main_layout->addSpacing(8);
 
     // Options.
-    auto* options_frame = new QGroupBox(QStringLiteral("Options"), main_frame);
+    auto* options_frame = captioned_frame(QStringLiteral("Options"), main_frame);
     auto* options_layout = padded_column(options_frame, 8);
     const struct {
         const char* text;
@@ -106,7 +123,7 @@ void InstallerWindow::_create_widgets() {
     main_layout->addSpacing(8);
 
     // Agreement: read-only text with its scrollbar, the accept box below.
-    auto* license_frame = new QGroupBox(QStringLiteral("License Agreement"), main_frame);
+    auto* license_frame = captioned_frame(QStringLiteral("License Agreement"), main_frame);
     auto* license_layout = padded_column(license_frame, 8);
     license_text_widget = new QPlainTextEdit(license_frame);
     license_text_widget->setFont(font("Consolas", 8));
@@ -177,15 +194,14 @@ void InstallerWindow::_create_widgets() {
     install_btn->setFont(install_font);
     // A flat blue face with a raised edge of the same blue (sunken while pressed): without a
     // border of its own the style would draw its native gradient over the colour. Disabled
-    // while an installation runs, the text takes the toolkit's disabled text colour, as any
-    // disabled button's does (a style sheet colour alone would keep it white).
+    // while an installation runs, its text turns from white to a deep blue: still plainly not
+    // the ready button, and readable on the blue (the toolkit's grey reads at about 1.7:1).
     install_btn->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: #2196F3; color: white; border: 2px outset #2196F3;"
-            " padding: 4px; }"
-            " QPushButton:pressed { border-style: inset; }"
-            " QPushButton:disabled { color: %1; }")
-            .arg(install_btn->palette().color(QPalette::Disabled, QPalette::ButtonText).name()));
+        QStringLiteral("QPushButton { background: #2196F3; color: white; border: 2px outset "
+                       "#2196F3; padding: 4px; }"
+                       " QPushButton:pressed { border-style: inset; }"
+                       " QPushButton:disabled { color: %1; }")
+            .arg(QLatin1String(kInstallingTextColour)));
     set_char_width(install_btn, 14);
     QObject::connect(install_btn, &QPushButton::clicked, root, [this] { start_installation(); });
     btn_layout->addWidget(install_btn);

@@ -122,7 +122,13 @@ TEST_F(AboutWindowTest, IsCentredOverTheMainWindowRoundingDown) {
         ASSERT_EQ(root.geometry(), geometry);
         QWidget* win = open_about_window(&root, en_about_texts);
         EXPECT_EQ(win->size(), about);
-        EXPECT_EQ(win->pos(),
+        // Frame on frame: the same with and without a window manager's decorations.
+        const QRect main = root.frameGeometry();
+        const QRect box = win->frameGeometry();
+        EXPECT_EQ(box.topLeft(), QPoint(main.x() + floor_half(main.width() - box.width()),
+                                        main.y() + floor_half(main.height() - box.height())));
+        // Equal frames: the inner areas are centred on each other too.
+        EXPECT_EQ(win->geometry().topLeft(),
                   QPoint(geometry.x() + floor_half(geometry.width() - about.width()),
                          geometry.y() + floor_half(geometry.height() - about.height())));
         win->close();

@@ -189,4 +189,34 @@ TEST(AppIcon, UnwritableTemporaryFolderIsSwallowedAndALaterCallTriesAgain) {
     EXPECT_EQ(temp.files(), QStringList{QFileInfo(path).fileName()});
 }
 
+// A temporary folder that is not there: Qt reports the folder as an empty path, and a file made
+// "in" it would land in the root folder (or the current one). No file may be written anywhere.
+TEST(AppIcon, MissingOrEmptyTemporaryFolderWritesNoFileAnywhere) {
+    ScopedTempFolder temp;
+    QFile::remove(_get_app_icon_path());  // whatever an earlier call left must be rewritten
+    const auto icon_files = [](const QString& folder) {
+        return QDir(folder).entryList({QStringLiteral("kivoanalyzer_*")}, QDir::Files);
+    };
+    const QStringList in_root = icon_files(QDir::rootPath());
+    const QStringList in_current = icon_files(QDir::currentPath());
+
+    for (const QString& folder : {temp.path() + QStringLiteral("/missing"),
+                                  temp.path() + QStringLiteral("/missing/deeper")}) {
+        qputenv("TMPDIR", folder.toLocal8Bit());
+        EXPECT_EQ(_get_app_icon_path(), QString()) << folder.toStdString();
+        QWidget root;
+        apply_app_icon(&root);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    EXPECT_EQ(icon_files(QDir::rootPath()), in_root);
+    EXPECT_EQ(icon_files(QDir::currentPath()), in_current);
+    EXPECT_TRUE(temp.files().isEmpty());
+
+    // Once the folder is back, the next call writes its file there.
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QString path = _get_app_icon_path();
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath(),
+              QFileInfo(temp.path()).canonicalFilePath());
+}
+
 }  // namespace

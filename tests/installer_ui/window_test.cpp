@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -637,6 +639,77 @@ TEST_F(WindowFixture, InstallButtonLooksDisabledWhileInstalling) {
     window.start_installation();
     process_for(30);
     EXPECT_EQ(white_pixels(), 0) << "no white text once disabled";
+}
+
+// WCAG contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// "⏳ Installing..." on the disabled button reads at 4.5:1 at least against its blue: the
+// strongest pixel of the word (the hourglass left aside) is the text colour itself.
+TEST_F(WindowFixture, DisabledInstallButtonsTextIsReadable) {
+    InstallerWindow window(nullptr, no_elevation());
+    process_for(30);
+    window.start_installation();
+    process_for(30);
+    ASSERT_FALSE(window.install_btn->isEnabled());
+    ASSERT_TRUE(window.install_btn->text().contains("Installing..."));
+    const QImage image = window.install_btn->grab().toImage();
+    const QColor face("#2196F3");
+    double best = 1;
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = image.width() * 45 / 100; x < image.width() - 4; ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), face));
+    EXPECT_GE(best, 4.5);
+    EXPECT_GT(share_of(image, face), 0.5);  // still the blue button
+}
+
+// Each group box's caption sits in its frame's top line: the line runs through the caption's
+// letters' height, left and right of the caption, not above or below it.
+TEST_F(WindowFixture, GroupCaptionsSitInTheirFramesTopLine) {
+    InstallerWindow window(nullptr, no_elevation());
+    process_for(30);
+    const auto groups = window.root->findChildren<QGroupBox*>();
+    ASSERT_EQ(groups.size(), 3);
+    for (QGroupBox* group : groups) {
+        SCOPED_TRACE(group->title().toStdString());
+        const QImage image = group->grab().toImage();
+        const QColor background = image.pixelColor(image.width() / 2, image.height() / 2);
+        auto differs = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return std::abs(c.lightness() - background.lightness()) > 24;
+        };
+        // The frame's top line, far right of the caption.
+        int line = -1;
+        for (int y = 0; y < image.height() / 2 && line < 0; ++y)
+            if (differs(image.width() - 20, y)) line = y;
+        ASSERT_GE(line, 0) << "no frame line";
+        // The caption's ink, within the caption's width from the left.
+        const int caption_width = group->fontMetrics().horizontalAdvance(group->title());
+        int ink_top = -1, ink_bottom = -1;
+        for (int y = 0; y < image.height() / 2; ++y)
+            for (int x = 12; x < 12 + caption_width - 8; ++x)
+                if (differs(x, y) && y != line && y != line + 1) {
+                    if (ink_top < 0) ink_top = y;
+                    ink_bottom = y;
+                }
+        ASSERT_GE(ink_top, 0) << "no caption";
+        EXPECT_LT(ink_top, line);
+        EXPECT_GT(ink_bottom, line);
+        // Where the caption stands, the line is interrupted.
+        bool line_under_caption = true;
+        for (int x = 14; x < 14 + caption_width - 12; ++x) line_under_caption &= differs(x, line);
+        EXPECT_FALSE(line_under_caption);
+    }
 }
 
 TEST_F(WindowFixture, BrowseReplacesTheFolderOnlyWhenOneIsChosen) {

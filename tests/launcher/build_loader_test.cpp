@@ -1,8 +1,12 @@
 #include "launcher/build_loader.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
 
 #include "fake_program.h"
 
@@ -75,6 +79,110 @@ TEST(BuildLoader, PackagedProgramFindsABuildInItsExtractionFolder) {
     } catch (const LoadError& error) {
         EXPECT_STREQ(error.what(), "Не удалось загрузить модуль analyzer");
     }
+}
+
+// Copies of a real stand-in build, damaged the ways a file is damaged by an interrupted copy
+// or a build for another machine. Each must be a load error before the system loader sees it:
+// a truncated file otherwise ends the process with SIGBUS inside the loader.
+struct DamagedBuild {
+    const char* name;
+    void (*damage)(QFile& file);
+};
+
+void PrintTo(const DamagedBuild& build, std::ostream* os) { *os << build.name; }
+
+void truncate_to_half(QFile& file) { file.resize(file.size() / 2); }
+void truncate_to_last_byte_missing(QFile& file) { file.resize(file.size() - 1); }
+void keep_only_the_header(QFile& file) { file.resize(64); }
+void keep_nothing(QFile& file) { file.resize(0); }
+void write_byte_at(QFile& file, qint64 offset, char byte) {
+    file.seek(offset);
+    file.write(&byte, 1);
+}
+// Cut inside the loadable segments, with the section header table taken out first so that only
+// the segments tell that the file is short (a stripped library has no such table).
+void segments_cut_without_section_table(QFile& file) {
+    Elf64_Ehdr header;
+    file.seek(0);
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    std::uint64_t loadable_end = 0;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        file.seek(qint64(header.e_phoff + i * sizeof segment));
+        file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            loadable_end =
+                std::max<std::uint64_t>(loadable_end, segment.p_offset + segment.p_filesz);
+    }
+    header.e_shoff = 0;
+    header.e_shnum = 0;
+    header.e_shstrndx = 0;
+    file.seek(0);
+    file.write(reinterpret_cast<const char*>(&header), sizeof header);
+    file.resize(qint64(loadable_end) - 1);
+}
+void another_machine(QFile& file) { write_byte_at(file, 18, char(0xB7)); }  // e_machine AArch64
+void another_class(QFile& file) { write_byte_at(file, 4, 1); }              // EI_CLASS 32-bit
+void not_a_shared_object(QFile& file) { write_byte_at(file, 16, 2); }       // e_type ET_EXEC
+
+class DamagedBuildTest : public ::testing::TestWithParam<DamagedBuild> {};
+
+TEST_P(DamagedBuildTest, IsALoadErrorNotACrash) {
+    FakeProgramFolder program({"analyzer"});
+    const QString path = build_file_path(program.path(), "analyzer");
+    ASSERT_TRUE(is_complete_shared_library(path)) << "the undamaged stand-in build";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    GetParam().damage(file);
+    file.close();
+
+    EXPECT_FALSE(is_complete_shared_library(path));
+    BuildLoader loader(program.path());
+    try {
+        loader.get_analyzer_class("ru");
+        FAIL() << "loaded a damaged build";
+    } catch (const LoadError& error) {
+        EXPECT_STREQ(error.what(), "Не удалось загрузить модуль analyzer");
+    }
+    EXPECT_FALSE(loader.is_loaded("analyzer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, DamagedBuildTest,
+    ::testing::Values(DamagedBuild{"TruncatedToHalf", truncate_to_half},
+                      DamagedBuild{"LastByteMissing", truncate_to_last_byte_missing},
+                      DamagedBuild{"OnlyTheHeaderLeft", keep_only_the_header},
+                      DamagedBuild{"SegmentsCutNoSectionTable", segments_cut_without_section_table},
+                      DamagedBuild{"Empty", keep_nothing},
+                      DamagedBuild{"ForAnotherMachine", another_machine},
+                      DamagedBuild{"ForAnotherWordSize", another_class},
+                      DamagedBuild{"AnExecutableNotALibrary", not_a_shared_object}),
+    [](const ::testing::TestParamInfo<DamagedBuild>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(BuildLoader, ARealBuildPassesTheCompletenessCheck) {
+    // Both stand-ins, as built.
+    FakeProgramFolder program;
+    EXPECT_TRUE(is_complete_shared_library(build_file_path(program.path(), "analyzer")));
+    EXPECT_TRUE(is_complete_shared_library(build_file_path(program.path(), "lindrel")));
+    EXPECT_FALSE(is_complete_shared_library(program.path() + QStringLiteral("/missing.so")));
+
+    // A library stripped of its section header table is whole, and loads.
+    QFile stripped(build_file_path(program.path(), "lindrel"));
+    ASSERT_TRUE(stripped.open(QIODevice::ReadWrite));
+    Elf64_Ehdr header;
+    ASSERT_EQ(stripped.read(reinterpret_cast<char*>(&header), sizeof header),
+              qint64(sizeof header));
+    header.e_shoff = 0;
+    header.e_shnum = 0;
+    header.e_shstrndx = 0;
+    stripped.seek(0);
+    stripped.write(reinterpret_cast<const char*>(&header), sizeof header);
+    stripped.close();
+    EXPECT_TRUE(is_complete_shared_library(stripped.fileName()));
+    BuildLoader loader(program.path());
+    EXPECT_NE(loader.get_analyzer_class("en"), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real analyzer program `main` with the real language builds, driven under a private Xvfb
 // the way a user would: windows found by name, clicks at the places of the header labels and
 // form fields, what is shown read back from screenshots.
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -66,6 +68,8 @@ class ProgramTest : public ::testing::Test {
     }
 
     void remove_build(const char* file) { ASSERT_TRUE(QFile::remove(program.filePath(file))); }
+
+    void expect_the_box_on_a_switch_to_english(const char* screenshot_name);
 
     void launch(const QStringList& arguments = {}, const QString& temp_folder = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -250,8 +254,9 @@ TEST_F(ProgramTest, AClickOnTheLanguageInUseKeepsTheWindowAndTheForm) {
     EXPECT_EQ(shown_language(window), "ru");
 }
 
-TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
-    remove_build("liblindrel.so");
+// The English build cannot be loaded: the program starts in Russian, and a switch removes the
+// window, shows the load-error box and ends the program normally once the box is closed.
+void ProgramTest::expect_the_box_on_a_switch_to_english(const char* screenshot_name) {
     launch();
     const QString window = main_window();
     ASSERT_FALSE(window.isEmpty());
@@ -259,10 +264,12 @@ TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
 
     click(window, kEnglishLabel.x(), kEnglishLabel.y());
     const QString box = wait_for_window(kErrorTitle);
-    ASSERT_FALSE(box.isEmpty()) << "no error box";
+    ASSERT_FALSE(box.isEmpty()) << "no error box; program "
+                                << (process.state() == QProcess::Running ? "running" : "ended")
+                                << ", exit status " << int(process.exitStatus());
     EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());  // the old window is gone
     QThread::msleep(200);
-    keep_screenshot(screenshot(), "error_box_en");
+    keep_screenshot(screenshot(), screenshot_name);
 
     EXPECT_EQ(process.state(), QProcess::Running);  // until the box is closed
     point_at(box, 20, 20);
@@ -270,6 +277,40 @@ TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
     EXPECT_EQ(exit_code(), 0);
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
                     .contains("Ошибка загрузки\n" + error_text("en", "lindrel")));
+}
+
+TEST_F(ProgramTest, WithoutTheEnglishBuildASwitchShowsTheBoxAndEndsTheProgram) {
+    remove_build("liblindrel.so");
+    expect_the_box_on_a_switch_to_english("error_box_en");
+}
+
+// Where the last loadable segment of the ELF library at `path` ends in the file; 0 if unknown.
+qint64 loadable_end(const QString& path) {
+    QFile file(path);
+    Elf64_Ehdr header;
+    if (!file.open(QIODevice::ReadOnly) ||
+        file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header))
+        return 0;
+    qint64 end = 0;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        file.seek(qint64(header.e_phoff + i * sizeof segment));
+        if (file.read(reinterpret_cast<char*>(&segment), sizeof segment) != qint64(sizeof segment))
+            return 0;
+        if (segment.p_type == PT_LOAD)
+            end = std::max(end, qint64(segment.p_offset + segment.p_filesz));
+    }
+    return end;
+}
+
+TEST_F(ProgramTest, ATruncatedEnglishBuildIsALoadErrorNotACrash) {
+    // An interrupted copy: the file ends inside its loadable segments, where the system
+    // loader, mapping them, met the missing pages with SIGBUS.
+    QFile build(program.filePath("liblindrel.so"));
+    const qint64 end = loadable_end(build.fileName());
+    ASSERT_GT(end, 0) << "no loadable segments found in liblindrel.so";
+    ASSERT_TRUE(build.resize(end * 2 / 3));
+    expect_the_box_on_a_switch_to_english("error_box_truncated_en");
 }
 
 TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {

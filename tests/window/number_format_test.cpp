@@ -60,6 +60,21 @@ TEST(FormatMoney, NonFiniteAmountsStillGiveAText) {
     EXPECT_FALSE(format_money(1e300, kCyrillicMillion).isEmpty());
 }
 
+TEST(FormatMoney, NotANumberIsWrittenWithoutASign) {
+    // inf - inf gives a not-a-number with its sign bit set, as huge prices and payouts do.
+    const double volatile huge = 1e308;
+    const double signed_nan = (huge * 10) - (huge * 10);
+    ASSERT_TRUE(std::isnan(signed_nan));
+    for (const double value : {signed_nan, std::copysign(NAN, -1.0), std::copysign(NAN, 1.0)}) {
+        EXPECT_EQ(format_money(value, kCyrillicMillion), "nan₽");
+        EXPECT_EQ(format_money(value, kLatinMillion), "nan₽");
+        EXPECT_EQ(fixed_text(value, 1), "nan");
+        EXPECT_EQ(fixed_text(value, 0), "nan");
+    }
+    // Infinities keep their sign: that one means something.
+    EXPECT_EQ(fixed_text(-INFINITY, 1), "-inf");
+}
+
 TEST(FixedText, RoundsTheExactBinaryValueTiesToEven) {
     EXPECT_EQ(fixed_text(40.25, 1), "40.2");
     EXPECT_EQ(fixed_text(20.125, 1), "20.1");

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTest>
 #include <clocale>
+#include <cmath>
+#include <string>
 
 TEST(ParseDouble, AcceptsPlainDecimalNotation) {
     const std::pair<const char*, double> cases[] = {
@@ -38,13 +40,45 @@ TEST(ParseDouble, IgnoresTheSystemLocale) {
     QLocale::setDefault(before);
 }
 
+TEST(ParseDouble, ANumberTooSmallForADoubleIsZeroOfItsSign) {
+    const std::string zeros(400, '0');
+    const std::string cases[] = {
+        "0." + zeros + "1",    "-0." + zeros + "1",         "1e-400",
+        "-2.5E-999",           "0.0e-99999999999999999999", "0." + zeros + "9e+20",
+        "  +0." + zeros + "7 "};
+    const bool negative[] = {false, true, false, true, false, false, false};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto parsed = parse_double(QString::fromStdString(cases[i]));
+        ASSERT_TRUE(parsed.has_value()) << cases[i];
+        EXPECT_EQ(*parsed, 0.0) << cases[i];
+        EXPECT_EQ(std::signbit(*parsed), negative[i]) << cases[i];
+    }
+    // Too large is still no number, however it is written.
+    for (const std::string& text :
+         {"1" + zeros, "-1" + zeros + ".5", std::string("1e400"), std::string("0.001e+99999")}) {
+        EXPECT_FALSE(parse_double(QString::fromStdString(text)).has_value()) << text;
+    }
+}
+
 TEST(ParseWhole, CutsDecimalsTowardZero) {
     const std::pair<const char*, std::int64_t> cases[] = {
-        {"700", 700}, {"7.9", 7},
-        {"-7.9", -7}, {"-3", -3},
-        {"0.99", 0},  {"1e3", 1000},
-        {" 12 ", 12}, {"+4", 4},
-        {"-0.5", 0},  {"9007199254740993", 9007199254740993}};
+        {"700", 700},
+        {"7.9", 7},
+        {"-7.9", -7},
+        {"-3", -3},
+        {"0.99", 0},
+        {"1e3", 1000},
+        {" 12 ", 12},
+        {"+4", 4},
+        {"-0.5", 0},
+        {"9007199254740993", 9007199254740993},
+        // The 64-bit ends, exactly, also with a fraction to cut.
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775807.9", INT64_MAX},
+        {"-9223372036854775808.9", INT64_MIN},
+        {".5", 0},
+        {"-.5", 0}};
     for (const auto& [text, value] : cases) {
         const auto parsed = parse_whole(QString::fromUtf8(text));
         ASSERT_TRUE(parsed.has_value()) << text;
@@ -53,7 +87,10 @@ TEST(ParseWhole, CutsDecimalsTowardZero) {
 }
 
 TEST(ParseWhole, RejectsWhatIsNoWholeNumber) {
-    for (const char* text : {"", "abc", "7,9", "1e19", "-1e19", "9223372036854775808", "nan"}) {
+    for (const char* text : {"", "abc", "7,9", "1e19", "-1e19", "9223372036854775808", "nan",
+                             // one past either 64-bit end, as digits and as a decimal
+                             "-9223372036854775809", "-9223372036854775809.5",
+                             "9223372036854775808.5", "-99999999999999999999999"}) {
         EXPECT_FALSE(parse_whole(QString::fromUtf8(text)).has_value()) << text;
     }
 }

@@ -396,6 +396,29 @@ TEST_P(WindowTest, WheelOverAListScrollsThePanelNotTheList) {
     vertical->hidePopup();
 }
 
+TEST_P(WindowTest, WheelOverAPanelsScrollbarMovesTheViewAsOverThePanel) {
+    WindowUnderTest w(texts());
+    w.root->resize(900, 600);
+    QApplication::processEvents();
+    for (const char* name : {"left", "right"}) {
+        auto* panel = w.root->findChild<ScrollPanel*>(QString::fromLatin1(name));
+        QScrollBar* bar = panel->canvas->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << name;
+        const int height = panel->canvas->viewport()->height();
+        const int middle = bar->maximum() / 2;
+        // The pointer is over the scrollbar, so the panel's canvas has been left.
+        send_leave(panel->canvas->viewport());
+        for (const int delta : {-120, 120, -240, 60, -60}) {
+            bar->setValue(middle);
+            send_wheel(panel->sb, delta);
+            EXPECT_EQ(bar->value(),
+                      static_cast<int>(middle + ScrollPanel::wheel_step(delta) * 0.1 * height))
+                << name << " " << delta;
+            EXPECT_EQ(panel->sb->value(), bar->value()) << name;
+        }
+    }
+}
+
 TEST(WheelStep, IsMinusTheDeltaFloorDividedBy120) {
     const std::pair<int, int> cases[] = {{120, -1}, {-120, 1}, {240, -2}, {-240, 2},
                                          {1, 0},    {119, 0},  {-1, 1},   {-119, 1},

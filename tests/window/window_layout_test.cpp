@@ -71,12 +71,13 @@ TEST_P(WindowTest, HeaderSeparatorAndBodyStandWhereTheirMarginsPutThem) {
         EXPECT_EQ(h.top(), 20);
         EXPECT_EQ(h.left(), 30);
         EXPECT_EQ(h.width(), size.width() - 60);
-        // Top right: the language labels against the right margin, the About label right
-        // beside them, both 2 pixels below the header's top.
+        // Top right: the language labels against the right margin, the About label 10 pixels
+        // left of them (so that it does not run into the flag), both 2 pixels below the
+        // header's top.
         EXPECT_EQ(l.right(), size.width() - 31);
         EXPECT_EQ(l.top(), 22);
         EXPECT_EQ(a.top(), 22);
-        EXPECT_EQ(a.right() + 1, l.left());
+        EXPECT_EQ(a.right() + 1 + 10, l.left());
         EXPECT_EQ(at(bar).left(), at(ru).right() + 1 + 10);
         EXPECT_EQ(at(en).left(), at(bar).right() + 1 + 10);
         // The title block is centred in the width left of the About label's 15-pixel margin.
@@ -171,5 +172,67 @@ TEST_P(WindowTest, PanelBlocksKeepTheirGaps) {
             EXPECT_EQ(in_right(block).left(), 18);
             EXPECT_EQ(in_right(block).width(), right->inner->width() - 36);
         }
+    }
+}
+
+namespace {
+
+// Columns of `image` holding a pixel of `ink` colour (to within a little antialiasing).
+std::pair<int, int> ink_columns(const QImage& image, QColor ink) {
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                    std::abs(c.blue() - ink.blue()) <
+                60) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+}  // namespace
+
+TEST_P(WindowTest, AtTheSmallestSizeNothingIsCutOff) {
+    WindowUnderTest w(texts());
+    KivoAnalyzer& a = *w.window;
+    w.root->resize(900, 600);
+    w.root->show();
+    QApplication::processEvents();
+
+    // Every label of the input panel's heading shows all of its text: on one line where it
+    // fits, else broken into lines as tall as they need.
+    auto* left = w.root->findChild<ScrollPanel*>(QStringLiteral("left"));
+    const QString subheading = QString::fromUtf8(texts().window.input_subheading);
+    QLabel* sub = label_with_text(left->inner, subheading);
+    ASSERT_NE(sub, nullptr);
+    const int one_line = sub->fontMetrics().horizontalAdvance(subheading);
+    if (one_line > sub->width()) {
+        EXPECT_TRUE(sub->wordWrap());
+        EXPECT_GE(sub->height(), sub->heightForWidth(sub->width()));
+        EXPECT_GE(sub->height(), 2 * sub->fontMetrics().lineSpacing() - 1);
+    }
+    EXPECT_LE(in_root(w.root.get(), sub).right(), in_root(w.root.get(), left->canvas).right());
+
+    // Long figures (a huge loss shown in millions, a ROI of ten digits) keep every character
+    // inside their card: no ink at the label's edges.
+    a.v_payout->set(QStringLiteral("-123456789012"));
+    a._calculate();
+    QApplication::processEvents();
+    for (MetricCard* card : {a.card_roi, a.card_pd, a.card_pm}) {
+        QLabel* value = card->value_label;
+        SCOPED_TRACE(value->text().toStdString());
+        ASSERT_GT(value->text().size(), 10);
+        EXPECT_LE(value->width(), card->contentsRect().width());
+        const QImage shot = value->grab().toImage();
+        const auto [first, last] = ink_columns(shot, value->palette().color(QPalette::WindowText));
+        EXPECT_GT(first, 0) << "figure runs into the left edge";
+        EXPECT_LT(last, shot.width() - 1) << "figure cut off at the right edge";
+        EXPECT_GE(last - first, shot.width() / 2);               // not shrunk more than it needs
+        EXPECT_EQ(value->height(), value->sizeHint().height());  // the card keeps its height
     }
 }

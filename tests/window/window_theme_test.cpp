@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QSet>
 
 #include "engine/palette.h"
 #include "window/dark_entry.h"
@@ -53,6 +54,36 @@ TEST_P(WindowTest, ListFieldKeepsItsColoursAndLightsItsBorderOnFocus) {
     ASSERT_TRUE(list->hasFocus());
     EXPECT_EQ(pixel(list, 0, mid).name(), qs(C.accent));
     EXPECT_EQ(pixel(list, 3, 3).name(), qs(C.input_bg));
+}
+
+// The one border goes round the text and the arrow button alike: every pixel of the field's
+// outer edge, also beside and above the button, is the border colour, and all of it turns to
+// the accent on focus (a ring closed on the right).
+TEST_P(WindowTest, ListFieldsBorderGoesRoundTheArrowButtonAndClosesOnFocus) {
+    WindowUnderTest w(texts());
+    QComboBox* list = w.combos()[1];
+    auto edge_colours = [list] {
+        const QImage image = list->grab().toImage();
+        QSet<QString> colours;
+        const int right = image.width() - 1, bottom = image.height() - 1;
+        auto look = [&](int x, int y) { colours << image.pixelColor(x, y).name(); };
+        for (int x = 0; x <= right; ++x) {
+            look(x, 0);
+            look(x, bottom);
+        }
+        for (int y = 0; y <= bottom; ++y) {
+            look(0, y);
+            look(right, y);
+        }
+        return colours;
+    };
+    EXPECT_EQ(edge_colours(), QSet<QString>{qs(C.border)});
+    // Inside the border, the button keeps its own colour.
+    EXPECT_EQ(pixel(list, list->width() - 4, 3).name(), qs(C.card));
+
+    focus(w.root.get(), list);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(edge_colours(), QSet<QString>{qs(C.accent)});
 }
 
 TEST_P(WindowTest, EntryFieldShowsItsFocusRing) {
