@@ -103,8 +103,13 @@ TEST_F(IniRegistryTest, KeyPathsThatWouldLeaveTheRootAreRefused) {
     for (const char* bad : {"", "..\\x", "A\\..\\..\\x", "A\\\\B", "A/..", ".", "A\\"}) {
         EXPECT_EQ(posix::create_ini_key(root(RegistryRoot::CurrentUser), bad), nullptr) << bad;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()) ||
-                !std::filesystem::exists(tmp / "HKEY_CURRENT_USER/x.ini"));
+    // Nothing was written anywhere: not in the root, not beside it (where "..\\x" would land)
+    // and not above the temporary folder.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path()))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(tmp / "x.ini"));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(tmp.path()).parent_path() / "x.ini"));
 }
 
 TEST_F(IniRegistryTest, UnwritableRootLeavesNoEntryAndNoError) {
