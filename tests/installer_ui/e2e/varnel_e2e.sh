@@ -43,7 +43,7 @@ check() { local what=$1; shift; "$@" || fail "$what"; }
 ACCEPT=(33 444)
 INSTALL=(465 576)
 CANCEL=(589 576)
-BROWSE=(BROWSE_X BROWSE_Y)
+BROWSE=(583 118)
 
 shot() {
   [ -n "${VARNEL_SCREENS:-}" ] || return 0
