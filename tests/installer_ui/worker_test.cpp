@@ -570,7 +570,7 @@ TEST_F(WorkerFixture, ControlCharacterInTheFolderIsRefusedWithTheFolderBox) {
 // window closes them and goes once they have returned (it used to free them under their
 // loops and crash).
 TEST_F(WorkerFixture, InstallationEndingUnderAnOpenCancelQuestionClosesCleanly) {
-    answerer.leave_open = [](const QMessageBox& box) { return box.windowTitle() == "Cancel"; };
+    answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
     InstallerWindow window(nullptr, no_elevation());
     window.license_checkbutton->click();
     window.start_installation();
@@ -588,7 +588,7 @@ TEST_F(WorkerFixture, InstallationEndingUnderAnOpenCancelQuestionClosesCleanly) 
 
 TEST_F(WorkerFixture, FailureUnderAnOpenCancelQuestionClosesCleanly) {
     box.write("blocked", "a file where a folder should be");
-    answerer.leave_open = [](const QMessageBox& box) { return box.windowTitle() == "Cancel"; };
+    answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
     InstallerWindow window(nullptr, no_elevation());
     window.install_path.set(QString::fromStdString(box.path("blocked/Qor Lumet")));
     window.license_checkbutton->click();

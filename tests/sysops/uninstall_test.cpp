@@ -91,7 +91,7 @@ TEST_F(UninstallTest, OldScriptsAreRemovedBeforeTheNewOneIsWritten) {
 // taken away as a link, and both encodings are written as a new file renamed over the name,
 // never through whatever stands there.
 TEST_F(UninstallTest, PlantedLinkAtTheScriptIsReplacedAndItsTargetUntouched) {
-    const std::string outside = "C:\Windows\System32\drivers\etc\hosts";
+    const std::string outside = "C:\\Windows\\System32\\drivers\\etc\\hosts";
     for (const int failing_writes : {0, 1}) {
         SCOPED_TRACE(failing_writes == 0 ? "UTF-16" : "UTF-8 fallback");
         FakePlatform local;
