@@ -67,7 +67,12 @@ bool ensure_directory(const std::string& path) {
     std::string error;
     bool ok = false;
     try {
-        ok = platform().create_directories(path, error);
+        // Control characters cannot stand in a Windows path and desktop entries forbid them;
+        // POSIX would take them, so they are refused here on every platform.
+        if (has_control_character(path))
+            error = "The folder name contains a control character.";
+        else
+            ok = platform().create_directories(path, error);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
@@ -122,7 +127,10 @@ void grant_users_write_access(const std::string& path, const Config& cfg) {
 void safe_unlink(const std::string& path) {
     try {
         Platform& p = platform();
-        if (!path.empty() && p.is_regular_file(path)) (void)p.remove_file(path);
+        // A link goes as a link, dangling or not, and is never followed: left in place, a
+        // later write at this path would land wherever it points.
+        if (!path.empty() && (p.is_link(path) || p.is_regular_file(path)))
+            (void)p.remove_file(path);
     } catch (...) {
         // A file that cannot be deleted stays.
     }

@@ -24,4 +24,12 @@ std::string parent_folder(const Platform& p, std::string_view path) {
     return {};
 }
 
+bool has_control_character(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+
 }  // namespace varnel

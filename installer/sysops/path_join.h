@@ -18,4 +18,8 @@ std::string join_path(const Platform& p, std::string_view first,
 // Everything before the last separator ("" when there is none).
 std::string parent_folder(const Platform& p, std::string_view path);
 
+// Whether the text holds a control character (below 0x20, or DEL): such a character cannot
+// stand in a Windows path, and desktop entries forbid it.
+bool has_control_character(std::string_view text);
+
 }  // namespace varnel

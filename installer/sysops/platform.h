@@ -95,15 +95,19 @@ class Platform {
     // --- files and folders ---------------------------------------------------------------
     virtual bool exists(const std::string& path) = 0;  // a file or a folder
     virtual bool is_directory(const std::string& path) = 0;
+    // Following links: a link to a regular file is a regular file, a dangling one is none.
     virtual bool is_regular_file(const std::string& path) = 0;
+    // Whether `path` itself is a symbolic link (dangling or not), without following it.
+    virtual bool is_link(const std::string& path) = 0;
     // Names of the folder's entries, in the order the system lists them; throws on error.
     virtual std::vector<std::string> list_directory(const std::string& path) = 0;
     // Creates the folder and every missing parent; an existing folder is no error. On
     // failure returns false and puts the system's description of the error into `error`.
     virtual bool create_directories(const std::string& path, std::string& error) = 0;
-    // Deletes a file; false on failure.
+    // Deletes a file, or a link itself (never what it points at); false on failure.
     virtual bool remove_file(const std::string& path) = 0;
-    // Creates or truncates the file and writes `bytes`; false on failure.
+    // Creates or truncates the file and writes `bytes`; false on failure. Follows a link at
+    // `path`: never use it in a folder that others may write (replace_file is for that).
     virtual bool write_file(const std::string& path, std::string_view bytes) = 0;
     // Writes `bytes` to a new, uniquely named file in the same folder and renames it over
     // `path`, so that whatever stood at `path` (also a link planted there) is replaced and

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "installer/sysops/platform.h"
+#include "installer/sysops/posix/app_icon_png.h"
 #include "installer/sysops/posix/desktop_entry.h"
 #include "installer/sysops/posix/desktop_entry_reader.h"
 #include "installer/sysops/posix/ini_registry.h"
@@ -39,6 +40,18 @@ std::optional<std::string> xdg_data_home() {
     if (auto xdg = non_empty_raw_env("XDG_DATA_HOME")) return xdg;
     if (auto home = non_empty_raw_env("HOME")) return *home + "/.local/share";
     return std::nullopt;
+}
+
+// Desktops show no icon from a program file: the application icon goes beside the program as
+// "<name>.png" (a new file renamed over the name, as the folder may be writable by others).
+// Returns its path, or "" when it could not be written (the entry then names no icon).
+std::string write_icon_beside(const std::string& program, const std::string& name) {
+    const auto slash = program.rfind('/');
+    if (slash == std::string::npos) return {};
+    const auto png = posix::app_icon_png();
+    if (!png) return {};
+    const std::string path = program.substr(0, slash + 1) + name + ".png";
+    return posix::replace_file_contents(path, *png, 0644) ? path : std::string();
 }
 
 class PosixPlatform final : public Platform {
@@ -138,6 +151,11 @@ class PosixPlatform final : public Platform {
         return !path.empty() && fs::is_regular_file(path, ec);
     }
 
+    bool is_link(const std::string& path) override {
+        std::error_code ec;
+        return !path.empty() && fs::is_symlink(fs::symlink_status(path, ec));
+    }
+
     std::vector<std::string> list_directory(const std::string& path) override {
         std::vector<std::string> names;
         for (const fs::directory_entry& e : fs::directory_iterator(path))
@@ -169,8 +187,12 @@ class PosixPlatform final : public Platform {
     }
 
     bool write_shell_link(const ShellLink& link) override {
+        // An entry the desktop would refuse is not written: it counts as not made.
+        if (!posix::desktop_can_start(link)) return false;
+        ShellLink entry = link;
+        if (!entry.icon.empty()) entry.icon = write_icon_beside(link.target, link.display_name);
         // Desktop entries on a desktop are started only when they are executable.
-        return posix::replace_file_contents(link.link_path, posix::make_desktop_entry(link), 0755);
+        return posix::replace_file_contents(link.link_path, posix::make_desktop_entry(entry), 0755);
     }
 
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "installer/sysops/win/registry_key.h"
 #include "installer/sysops/win/shell_link.h"
 #include "installer/sysops/win/wide_text.h"
+#include "installer/sysops/windows_tool_args.h"
 
 namespace varnel {
 namespace {
@@ -140,32 +142,20 @@ class WinPlatform final : public Platform {
 
     bool kill_processes_by_image_name(const std::string& image_name) override {
         const std::wstring name = to_wide(image_name);
-        std::vector<std::string> args{"/F"};
-        // "/IM" would end this process as well, and would read '*' and '?' as wildcards:
-        // in those cases name the exactly matching other processes by their ids instead.
-        const bool wildcard = image_name.find_first_of("*?") != std::string::npos;
-        if (wildcard || win::is_own_image_name(name)) {
-            const std::vector<DWORD> ids = win::processes_named(name);
-            if (ids.empty()) return true;
-            for (const DWORD id : ids) {
-                args.emplace_back("/PID");
-                args.push_back(std::to_string(id));
-            }
-        } else {
-            args.emplace_back("/IM");
-            args.push_back(image_name);
-        }
+        const auto args = taskkill_arguments(image_name, win::is_own_image_name(name), [&name] {
+            std::vector<std::uint32_t> ids;
+            for (const DWORD id : win::processes_named(name)) ids.push_back(id);
+            return ids;
+        });
+        if (!args) return true;  // no other process of that name
         // taskkill's exit code only says whether a process matched; it is not looked at.
-        return win::run_hidden(win::system_tool_path(L"taskkill.exe"), args).started;
+        return win::run_hidden(win::system_tool_path(L"taskkill.exe"), *args).started;
     }
 
     bool grant_users_full_control(const std::string& path,
                                   std::chrono::milliseconds timeout) override {
-        // The Users group by its well-known SID: its name is translated on localised Windows
-        // ("Пользователи" on a Russian one), the SID is the same everywhere.
-        const std::vector<std::string> args{path, "/grant", "*S-1-5-32-545:(OI)(CI)F", "/T"};
-        const win::HiddenRun run =
-            win::run_hidden(win::system_tool_path(L"icacls.exe"), args, timeout);
+        const win::HiddenRun run = win::run_hidden(win::system_tool_path(L"icacls.exe"),
+                                                   icacls_grant_arguments(path), timeout);
         return run.finished && run.exit_code == 0;
     }
 
@@ -209,6 +199,12 @@ class WinPlatform final : public Platform {
     bool is_regular_file(const std::string& path) override {
         const DWORD a = attributes_of(path);
         return a != kNoAttributes && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    }
+
+    bool is_link(const std::string& path) override {
+        // GetFileAttributesW describes the link itself, never its target.
+        const DWORD a = attributes_of(path);
+        return a != kNoAttributes && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     }
 
     std::vector<std::string> list_directory(const std::string& path) override {

@@ -41,7 +41,8 @@ std::string get_default_install_dir(const Config& cfg = shipped_config());
 
 // Creates `path` with its parents. On failure shows "Error" / "Could not create folder:\n"
 // + path + "\n\n" + the system's text through the error reporter (which blocks until the
-// user has closed the box) and returns false. An error of the reporter reaches the caller.
+// user has closed the box) and returns false. A path holding a control character is refused
+// the same way, without creating anything. An error of the reporter reaches the caller.
 bool ensure_directory(const std::string& path);
 
 // Shows an error box; blocks the calling thread until the user has closed it.
@@ -61,8 +62,8 @@ std::string find_start_menu_path(const Config& cfg = shipped_config());
 // GRANT_FOLDER_WRITE). Waits at most 120 s. Never throws.
 void grant_users_write_access(const std::string& path, const Config& cfg = shipped_config());
 
-// Deletes `path` when it names an existing regular file; everything else is left alone.
-// Never throws.
+// Deletes `path` when it names a regular file or a symbolic link (dangling or not; the link
+// itself, never what it points at); folders and missing paths are left alone. Never throws.
 void safe_unlink(const std::string& path);
 
 // --- shortcuts --------------------------------------------------------------------------
@@ -77,8 +78,9 @@ bool create_shortcut(const std::string& target, const std::string& shortcut_path
 // --- uninstall registration ------------------------------------------------------------
 
 // Writes Uninstall_<APP_NAME>.vbs into `install_dir` (UTF-16LE with BOM, UTF-8 when that
-// fails), deletes an old Uninstall_<APP_NAME>.bat, and writes the uninstall entry's nine
-// values in order, stopping silently at the first failing write. Returns the script's path,
+// fails; each as a new file renamed over the name, so a link planted there is replaced and
+// never written through), deletes an old Uninstall_<APP_NAME>.bat, and writes the uninstall entry's
+// nine values in order, stopping silently at the first failing write. Returns the script's path,
 // also when it could not be written. Never throws.
 std::string register_uninstaller(const std::string& install_dir, const std::string& exe_path,
                                  const Config& cfg = shipped_config());

@@ -9,13 +9,15 @@
 namespace varnel {
 namespace {
 
+// The installation folder may be writable by others: each attempt writes a new file and
+// renames it over the name, never opening (and writing through) whatever stands there.
 void write_script(Platform& p, const std::string& path, const std::string& text) {
     try {
-        if (auto utf16 = to_utf16le_with_bom(text); utf16 && p.write_file(path, *utf16)) return;
+        if (auto utf16 = to_utf16le_with_bom(text); utf16 && p.replace_file(path, *utf16)) return;
     } catch (...) {
     }
     try {
-        (void)p.write_file(path, text);  // UTF-8, no byte-order mark
+        (void)p.replace_file(path, text);  // UTF-8, no byte-order mark
     } catch (...) {
         // No script; the entry is still written and points at the missing file.
     }

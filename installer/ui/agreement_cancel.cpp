@@ -1,6 +1,8 @@
 // Starting the installation, the agreement and its blink, cancelling, and the end of a failed
 // installation.
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -27,6 +29,17 @@ bool is_regular_file(const std::string& path) {
         std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
 }
 
+// A relative folder text would be installed relative to wherever the installer happened to
+// be started, and every record of it (entry, script, links, summary) would break from any
+// other folder: it is made absolute against the current folder. An absolute text is kept
+// exactly as typed.
+std::string absolute_folder(const std::string& dir) {
+    const QString text = QString::fromStdString(dir);
+    if (!QFileInfo(text).isRelative()) return dir;
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(text).absoluteFilePath()))
+        .toStdString();
+}
+
 }  // namespace
 
 void InstallerWindow::start_installation() {
@@ -38,6 +51,7 @@ void InstallerWindow::start_installation() {
 
     std::string install_dir = install_path.get().trimmed().toStdString();
     if (install_dir.empty()) install_dir = get_default_install_dir(cfg);
+    install_dir = absolute_folder(install_dir);
     const bool want_desktop = create_desktop_shortcut.get();
     const bool want_start_menu = create_start_menu_shortcut.get();
     const bool want_launch = launch_after_install.get();
@@ -64,7 +78,8 @@ void InstallerWindow::_start_license_blink() {
 void InstallerWindow::_license_blink_tick() {
     if (!_license_blinking) return;
     _license_blink_state = !_license_blink_state;
-    if (license_checkbutton)
+    // The widgets go with the window; a late tick must not touch them.
+    if (root && license_checkbutton)
         set_text_colour(license_checkbutton,
                         _license_blink_state ? kBlinkRed : _license_default_fg);
     if (root) QTimer::singleShot(kBlinkPhaseMs, root, [this] { _license_blink_tick(); });
@@ -72,15 +87,19 @@ void InstallerWindow::_license_blink_tick() {
 
 void InstallerWindow::_stop_license_blink() {
     _license_blinking = false;
-    if (license_checkbutton) set_text_colour(license_checkbutton, _license_default_fg);
+    if (root && license_checkbutton) set_text_colour(license_checkbutton, _license_default_fg);
 }
 
 void InstallerWindow::on_cancel() {
+    // A close request while one of the window's boxes is open waits for that box; once the
+    // window is closing there is nothing left to cancel.
+    if (closing() || modal_depth_ > 0) return;
     if (install_started) {
-        const auto answer = QMessageBox::question(
-            root, QStringLiteral("Cancel"), QStringLiteral("Installation is in progress. Abort?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) return;
+        const auto answer = show_box(QMessageBox::Question, QStringLiteral("Cancel"),
+                                     QStringLiteral("Installation is in progress. Abort?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        // The installation may have ended (and closed the window) while the question was open.
+        if (answer != QMessageBox::Yes || closing()) return;
         cancelled = true;
         _spinner_stop();
         _stop_license_blink();
@@ -100,7 +119,7 @@ void InstallerWindow::fatal(const QString& title, const QString& message) {
             }
             _spinner_stop();
             _stop_license_blink();
-            QMessageBox::critical(root, title, message);
+            show_box(QMessageBox::Critical, title, message);
             destroy_root();
         });
     } catch (...) {

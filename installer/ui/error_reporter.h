@@ -3,8 +3,8 @@
 // closed it. Once the window is gone the wait ends with PostError instead of blocking.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include <QString>
+#include <functional>
 #include <memory>
 
 #include "installer/sysops/sysops.h"
@@ -12,7 +12,9 @@
 
 namespace varnel {
 
-ErrorReporter make_window_error_reporter(std::shared_ptr<PostChannel> channel,
-                                         QPointer<QWidget> parent);
+// `show` shows the box on the GUI thread and returns once the user has closed it.
+using ShowErrorBox = std::function<void(const QString& title, const QString& message)>;
+
+ErrorReporter make_window_error_reporter(std::shared_ptr<PostChannel> channel, ShowErrorBox show);
 
 }  // namespace varnel

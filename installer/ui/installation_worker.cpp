@@ -83,6 +83,9 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
             return;
         }
         const std::string dest_exe = join_path(sys, install_dir, cfg.exe_filename);
+        // A failure deletes only what this run made: the program of an earlier installation
+        // (or a user's own file of that name) is overwritten by the copy but never deleted.
+        const bool program_was_there = sys.exists(dest_exe);
         close_process(cfg.exe_filename);
         sys.sleep_for(kSettleAfterClose);
 
@@ -94,7 +97,7 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
                 else
                     _copytree_animated(copy_src, install_dir, 50, 70);
                 if (program_file_landed(dest_exe)) {
-                    created_files.push_back(dest_exe);
+                    if (!program_was_there) created_files.push_back(dest_exe);
                     copied = true;
                 }
             } catch (...) {
@@ -129,10 +132,12 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
             const std::string desktop = find_desktop_path(cfg);
             if (!desktop.empty()) {
                 const std::string link = join_path(sys, desktop, link_name);
-                if (create_shortcut(dest_exe, link, install_dir, dest_exe, cfg))
-                    created_files.push_back(link);
-                else
+                const bool link_was_there = sys.exists(link);
+                if (create_shortcut(dest_exe, link, install_dir, dest_exe, cfg)) {
+                    if (!link_was_there) created_files.push_back(link);
+                } else {
                     shortcut_errors << QStringLiteral("desktop");
+                }
             }
         }
         if (want_start_menu_shortcut) {
@@ -141,10 +146,12 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
                 std::string error;
                 if (!sys.create_directories(menu, error)) throw std::runtime_error(error);
                 const std::string link = join_path(sys, menu, link_name);
-                if (create_shortcut(dest_exe, link, install_dir, dest_exe, cfg))
-                    created_files.push_back(link);
-                else
+                const bool link_was_there = sys.exists(link);
+                if (create_shortcut(dest_exe, link, install_dir, dest_exe, cfg)) {
+                    if (!link_was_there) created_files.push_back(link);
+                } else {
                     shortcut_errors << QStringLiteral("Start menu");
+                }
             }
         }
 
@@ -161,7 +168,7 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
             summary << QString() << QStringLiteral("Not created: ") + shortcut_errors.join(", ");
         auto _finish = [this, summary, install_dir, dest_exe, want_launch_after] {
             _spinner_stop();
-            QMessageBox::information(root, QStringLiteral("Done"), summary.join('\n'));
+            show_box(QMessageBox::Information, QStringLiteral("Done"), summary.join('\n'));
             if (want_launch_after) QProcess::startDetached(qstr(dest_exe), {}, qstr(install_dir));
             destroy_root();
         };

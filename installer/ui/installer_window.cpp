@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QStringList>
 
@@ -51,7 +52,10 @@ InstallerWindow::InstallerWindow(Splash* splash, const Config& config)
     license_accepted.on_write([this] { _on_license_var_changed(); });
     installer_path = QCoreApplication::applicationFilePath().toStdString();
     // ensure_directory's error box: shown on this window's event loop while the worker waits.
-    set_error_reporter(make_window_error_reporter(channel_, QPointer<QWidget>(root.data())));
+    set_error_reporter(
+        make_window_error_reporter(channel_, [this](const QString& title, const QString& message) {
+            show_box(QMessageBox::Critical, title, message);
+        }));
 
     _create_widgets();
     _center_window();
@@ -89,9 +93,50 @@ void InstallerWindow::post(std::function<void()> action) {
     channel_->post(std::move(action));
 }
 
+int InstallerWindow::run_modal(QDialog& dialog) {
+    if (closing_) return QDialog::Rejected;
+    open_dialogs_.emplace_back(&dialog);
+    ++modal_depth_;
+    const int result = dialog.exec();
+    --modal_depth_;
+    std::erase_if(open_dialogs_, [&dialog](const QPointer<QDialog>& d) {
+        return d.isNull() || d.data() == &dialog;
+    });
+    // The last box has returned: a destroy asked for meanwhile can happen now, from the
+    // loop that will also run the deferred deletion.
+    if (modal_depth_ == 0 && closing_) delete_root_now();
+    return result;
+}
+
+QMessageBox::StandardButton InstallerWindow::show_box(QMessageBox::Icon icon, const QString& title,
+                                                      const QString& text,
+                                                      QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton default_button) {
+    QMessageBox box(icon, title, text, buttons, root);
+    if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
+    if (run_modal(box) == QDialog::Rejected && box.clickedButton() == nullptr)
+        return QMessageBox::NoButton;
+    return box.standardButton(box.clickedButton());
+}
+
 void InstallerWindow::destroy_root() {
     try {
+        closing_ = true;
         if (channel_) channel_->close();
+        if (modal_depth_ > 0) {
+            // Deleting the window now would free boxes whose loops still run (they are its
+            // children): close them; the last one to return finishes the destroy.
+            for (const QPointer<QDialog>& dialog : open_dialogs_)
+                if (dialog) dialog->reject();
+            return;
+        }
+        delete_root_now();
+    } catch (...) {
+    }
+}
+
+void InstallerWindow::delete_root_now() {
+    try {
         if (root) {
             root->hide();
             root->deleteLater();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -27,6 +28,7 @@
 #include "installer/ui/variables.h"
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -106,6 +108,21 @@ class InstallerWindow {
     // gone.
     void post(std::function<void()> action);
 
+    // --- boxes and choosers of the window (GUI thread) --------------------------------------
+    // Runs `dialog`'s own event loop. Every box and chooser of the window goes through here,
+    // so that the window is never destroyed under one that is still running: a destroy asked
+    // for meanwhile closes them and happens once the last one has returned. Once the window
+    // is closing nothing more is shown (Rejected).
+    int run_modal(QDialog& dialog);
+    // A message box over the window, run through run_modal; the button pressed (NoButton when
+    // the box was closed by the window's end).
+    QMessageBox::StandardButton show_box(
+        QMessageBox::Icon icon, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+    // True once the window's end has been asked for (it may still wait for a box).
+    bool closing() const { return closing_; }
+
     // --- state ---------------------------------------------------------------------------
     const Config cfg;
     Splash* _splash = nullptr;
@@ -140,8 +157,15 @@ class InstallerWindow {
     bool _license_blink_state = false;
 
   private:
-    // Destroys the window: no more posts, the event loop of run() ends.
+    // Destroys the window: no more posts, the event loop of run() ends. With a box or
+    // chooser still running its own loop, those are closed first and the window goes once
+    // they have returned.
     void destroy_root();
+    void delete_root_now();
+
+    bool closing_ = false;
+    int modal_depth_ = 0;
+    std::vector<QPointer<QDialog>> open_dialogs_;
 
     std::shared_ptr<PostChannel> channel_;
     std::thread worker_;

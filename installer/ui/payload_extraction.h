@@ -15,13 +15,17 @@ namespace varnel {
 class PayloadExtraction {
   public:
     // Registers the resource data (which must stay alive) and unpacks it. `ok()` is false
-    // when no folder could be made or a file could not be written.
+    // when no folder could be made or a file could not be written; the folder is then
+    // removed at once, so that nothing of a failed unpack stays in the temporary folder.
     PayloadExtraction(const unsigned char* rcc_data, std::size_t size);
     ~PayloadExtraction();
     PayloadExtraction(const PayloadExtraction&) = delete;
     PayloadExtraction& operator=(const PayloadExtraction&) = delete;
 
     bool ok() const { return ok_; }
+    // Why unpacking failed (the system's description, e.g. that the device is full); empty
+    // when it did not.
+    QString error() const { return error_; }
     // The extraction folder (empty when it could not be made).
     QString path() const;
     // Removes the folder now (also done by the destructor).
@@ -31,6 +35,7 @@ class PayloadExtraction {
     const unsigned char* data_;
     bool registered_ = false;
     bool ok_ = false;
+    QString error_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

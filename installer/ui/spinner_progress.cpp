@@ -49,13 +49,18 @@ void InstallerWindow::_spinner_stop() { _spinner_running = false; }
 void InstallerWindow::_spinner_loop() {
     if (!_spinner_running) return;
     _spinner_angle = ((_spinner_angle - kSpinnerStep) % 360 + 360) % 360;
-    if (spinner_canvas) spinner_canvas->set_start_angle(_spinner_angle);
+    if (root && spinner_canvas) spinner_canvas->set_start_angle(_spinner_angle);
     if (root) QTimer::singleShot(kSpinnerFrameMs, root, [this] { _spinner_loop(); });
 }
 
 void InstallerWindow::browse_folder() {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(root, QStringLiteral("Select installation folder"));
+    // The chooser runs its own loop through run_modal, so that the end of the installation
+    // meanwhile closes it instead of freeing it under that loop.
+    QFileDialog chooser(root, QStringLiteral("Select installation folder"));
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly, true);
+    if (run_modal(chooser) != QDialog::Accepted || closing()) return;
+    const QString chosen = chooser.selectedFiles().value(0);
     if (!chosen.isEmpty()) install_path.set(chosen);
 }
 

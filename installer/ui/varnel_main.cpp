@@ -1,8 +1,11 @@
 // The installer program: choose the splash, build the installer window with it, run it.
 // The packaging around those three steps unpacks the payload once the window is built (an
 // elevated relaunch ends this process inside the window's constructor, before anything is
-// unpacked) and removes it when the window has closed.
+// unpacked) and removes it when the window has closed. A payload that cannot be unpacked
+// (a full temporary folder) ends the installer with one error box before anything is made.
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,7 +29,19 @@ int main(int argc, char** argv) {
     auto* window = new varnel::InstallerWindow(splash.get());
 
     varnel::PayloadExtraction payload(varnel_payload_data(), varnel_payload_size());
-    if (payload.ok()) varnel::set_packager_extraction_dir(payload.path().toStdString());
+    if (!payload.ok()) {
+        // Without its files the installation could only fail later with a misleading
+        // "Program file not found"; say what went wrong while nothing has been made yet.
+        window->show_box(QMessageBox::Critical, QStringLiteral("Error"),
+                         QStringLiteral("Could not unpack the installer's files into the "
+                                        "temporary folder:\n") +
+                             QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral("\n\n") +
+                             payload.error());
+        payload.remove();
+        delete window;
+        return EXIT_FAILURE;
+    }
+    varnel::set_packager_extraction_dir(payload.path().toStdString());
 
     window->run();
 

@@ -2,11 +2,15 @@
 #include "installer/ui/payload_extraction.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "support/sandbox.h"
 
@@ -48,6 +52,44 @@ TEST(PayloadExtraction, NoPayloadMeansNoFolder) {
     EXPECT_FALSE(none.ok());
     EXPECT_TRUE(none.path().isEmpty());
     EXPECT_TRUE(fs::is_empty(box.path("tmp")));
+}
+
+// A payload that cannot be unpacked says why and leaves nothing in the temporary folder.
+TEST(PayloadExtraction, FailedUnpackNamesTheReasonAndLeavesNothing) {
+    static const QByteArray data = test_payload();
+    ASSERT_FALSE(data.isEmpty());
+    const auto unpack = [] {
+        return std::make_unique<PayloadExtraction>(
+            reinterpret_cast<const unsigned char*>(data.constData()),
+            static_cast<std::size_t>(data.size()));
+    };
+    {
+        SCOPED_TRACE("files larger than the device takes");
+        testing::Sandbox box;
+        // The file size limit stands in for a full device: writes past it fail (EFBIG).
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 10;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto payload = unpack();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_FALSE(payload->ok());
+        EXPECT_EQ(payload->error(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_TRUE(fs::is_empty(box.path("tmp"))) << "the half-made folder is gone";
+    }
+    {
+        SCOPED_TRACE("a temporary folder that is a file");
+        testing::Sandbox box;
+        fs::remove_all(box.path("tmp"));
+        box.write("tmp", "not a folder");
+        const auto payload = unpack();
+        EXPECT_FALSE(payload->ok());
+        EXPECT_FALSE(payload->error().isEmpty());
+        EXPECT_EQ(testing::read_file(box.path("tmp")), "not a folder");
+    }
 }
 
 }  // namespace

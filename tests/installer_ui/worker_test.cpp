@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <filesystem>
@@ -477,6 +480,147 @@ TEST_F(WorkerFixture, FolderTextIsTrimmedAndABlankTextMeansTheDefault) {
         EXPECT_FALSE(fs::exists(box.path("too-late")));
         EXPECT_TRUE(is_file(desktop_link()));
     }
+}
+
+// A failure after the copy over a working installation deletes only what this run made: the
+// program and the links were there before, so the earlier installation keeps working (and a
+// user's own file of such a name is never deleted).
+TEST_F(WorkerFixture, FailedReinstallKeepsWhatWasThereBefore) {
+    {
+        InstallerWindow first(nullptr, no_elevation());
+        ASSERT_EQ(install(first).back().title, "Done");
+    }
+    const std::string earlier_link = read_file(desktop_link());
+    // Now the Start-menu base is a file: the second run fails after copying and the desktop
+    // link.
+    fs::remove_all(box.start_menu_base() + "/applications");
+    box.write("programdata/applications", "a file where the menu folder should be");
+    const std::size_t seen = answerer.boxes().size();
+    InstallerWindow second(nullptr, no_elevation());
+    const auto boxes = install(second);
+    ASSERT_EQ(boxes.size(), seen + 1);
+    EXPECT_EQ(boxes.back().title, "Error");
+    EXPECT_TRUE(second.created_files.empty()) << second.created_files.front();
+    EXPECT_EQ(read_file(target() + "/main"), kProgram) << "the program still runs";
+    EXPECT_EQ(read_file(desktop_link()), earlier_link);
+    EXPECT_TRUE(is_file(target() + "/Qor Lumet.png"));
+}
+
+TEST_F(WorkerFixture, OnlyFilesThatWereNotThereBeforeAreRecorded) {
+    // The user's own file where the desktop link goes: written over, but never recorded.
+    box.write("home/Desktop/Qor Lumet.desktop", "the user's own entry");
+    InstallerWindow window(nullptr, no_elevation());
+    ASSERT_EQ(install(window).back().title, "Done");
+    EXPECT_EQ(window.created_files, (std::vector<std::string>{target() + "/main", menu_link()}));
+}
+
+// A relative folder text names a folder below the installer's current folder; every record
+// of it (summary, entry, script, links) names that folder absolutely.
+TEST_F(WorkerFixture, RelativeFolderTextIsMadeAbsoluteAgainstTheCurrentFolder) {
+    const QString before = QDir::currentPath();
+    box.mkdir("start/here");
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(box.path("start/here"))));
+    struct Case {
+        const char* text;
+        std::string folder;
+    } cases[] = {{"rel/dir", box.path("start/here/rel/dir")},
+                 {"../up", box.path("start/up")},
+                 {"  ./dot/  ", box.path("start/here/dot")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        InstallerWindow window(nullptr, no_elevation());
+        window.install_path.set(QString::fromUtf8(c.text));
+        const auto boxes = install(window);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(
+            boxes.back().text,
+            QString::fromStdString("Qor Lumet v1.0.0 has been installed.\n\nFolder: " + c.folder));
+        EXPECT_EQ(read_file(c.folder + "/main"), kProgram);
+        const std::string entry = read_file(desktop_link());
+        EXPECT_NE(entry.find("Exec=\"" + c.folder + "/main\""), std::string::npos) << entry;
+        EXPECT_NE(entry.find("Path=" + c.folder + "\n"), std::string::npos) << entry;
+        EXPECT_NE(entry.find("Icon=" + c.folder + "/Qor Lumet.png\n"), std::string::npos) << entry;
+        bool located = false;
+        for (const auto& file : fs::recursive_directory_iterator(box.registry_root()))
+            if (file.path().filename() == "Qor Lumet.ini")
+                located = read_file(file.path()).find(c.folder + "/Uninstall_Qor Lumet.vbs") !=
+                          std::string::npos;
+        EXPECT_TRUE(located) << "the uninstall command names the absolute script";
+        EXPECT_EQ(window.install_path.get(), QString::fromUtf8(c.text))
+            << "the entry keeps its text";
+    }
+    QDir::setCurrent(before);
+}
+
+TEST_F(WorkerFixture, ControlCharacterInTheFolderIsRefusedWithTheFolderBox) {
+    const std::string dir = box.path("bad\tname");
+    InstallerWindow window(nullptr, no_elevation());
+    window.install_path.set(QString::fromStdString(dir));
+    const auto boxes = install(window);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text,
+              QString::fromStdString("Could not create folder:\n" + dir +
+                                     "\n\nThe folder name contains a control character."));
+    EXPECT_EQ(boxes[1].text, "Could not create the folder.");
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_FALSE(fs::exists(desktop_link()));
+}
+
+// The installation ends while a box or chooser of the window still runs its own loop: the
+// window closes them and goes once they have returned (it used to free them under their
+// loops and crash).
+TEST_F(WorkerFixture, InstallationEndingUnderAnOpenCancelQuestionClosesCleanly) {
+    answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
+    InstallerWindow window(nullptr, no_elevation());
+    window.license_checkbutton->click();
+    window.start_installation();
+    window.on_cancel();  // returns once the question is closed
+    const auto boxes = answerer.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Cancel");
+    EXPECT_EQ(boxes[1].title, "Done");
+    EXPECT_FALSE(window.cancelled) << "the question was never answered";
+    window.run();
+    EXPECT_TRUE(window.root.isNull());
+    EXPECT_TRUE(process_until([&] { return !window.worker_running(); }));
+    EXPECT_TRUE(is_file(target() + "/main"));
+}
+
+TEST_F(WorkerFixture, FailureUnderAnOpenCancelQuestionClosesCleanly) {
+    box.write("blocked", "a file where a folder should be");
+    answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
+    InstallerWindow window(nullptr, no_elevation());
+    window.install_path.set(QString::fromStdString(box.path("blocked/Qor Lumet")));
+    window.license_checkbutton->click();
+    window.start_installation();
+    window.on_cancel();
+    const auto boxes = answerer.boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].title, "Cancel");
+    EXPECT_TRUE(boxes[1].text.startsWith("Could not create folder:"));
+    EXPECT_EQ(boxes[2].text, "Could not create the folder.");
+    window.run();
+    EXPECT_TRUE(window.root.isNull());
+}
+
+TEST_F(WorkerFixture, InstallationEndingUnderAnOpenFolderChooserClosesCleanly) {
+    InstallerWindow window(nullptr, no_elevation());
+    window.license_checkbutton->click();
+    const QString before = window.install_path.get();
+    bool chooser_seen = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        chooser_seen |= qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr;
+    });
+    probe.start(1);
+    window.start_installation();
+    window.browse_folder();  // left open; returns once the window closes it
+    EXPECT_TRUE(chooser_seen);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, "Done");
+    EXPECT_EQ(window.install_path.get(), before) << "a closed chooser chooses nothing";
+    window.run();
+    EXPECT_TRUE(window.root.isNull());
 }
 
 }  // namespace

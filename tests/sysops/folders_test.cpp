@@ -118,6 +118,28 @@ TEST_F(EnsureDirectoryTest, MessageCarriesTheSystemsOwnText) {
               "Could not create folder:\nD:\\Locked\\Qor Lumet\n\nAccess is denied.");
 }
 
+TEST_F(EnsureDirectoryTest, ControlCharactersAreRefusedWithTheBoxAndNothingIsMade) {
+    const std::string refused[] = {"C:\\Qor\nLumet",   "C:\\Qor\tLumet",
+                                   "C:\\Qor\rLumet",   std::string("C:\\Qor\0Lumet", 12),
+                                   "C:\\Qor\x1BLumet", "C:\\Qor\x7FLumet",
+                                   "C:\\Qor Lumet\x01"};
+    for (const std::string& path : refused) {
+        reports.clear();
+        fake.events.clear();
+        EXPECT_FALSE(ensure_directory(path));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].title, "Error");
+        EXPECT_EQ(reports[0].message, "Could not create folder:\n" + path +
+                                          "\n\nThe folder name contains a control character.");
+        EXPECT_TRUE(fake.events.empty()) << "nothing was even tried";
+    }
+    EXPECT_FALSE(fake.exists("C:\\Qor"));
+    // Blanks, non-ASCII letters and symbols are ordinary folder names.
+    reports.clear();
+    EXPECT_TRUE(ensure_directory("C:\\Программы\\Qor Lumet ~!@#$%^&()_+"));
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(EnsureDirectoryTest, FailureOfTheBoxItselfReachesTheCaller) {
     set_error_reporter([](const std::string&, const std::string&) {
         throw std::runtime_error("no window to show the box");
@@ -293,6 +315,17 @@ TEST_F(FoldersTest, SafeUnlinkDeletesOnlyAnExistingFile) {
 
     EXPECT_NO_THROW(safe_unlink("C:\\Qor\\locked.bat"));
     EXPECT_TRUE(fake.is_regular_file("C:\\Qor\\locked.bat"));
+}
+
+TEST_F(FoldersTest, SafeUnlinkRemovesALinkItselfDanglingOrNot) {
+    fake.add_file("C:\\Users\\ann\\notes.txt", "keep");
+    fake.planted_links["C:\\Qor\\to-file.vbs"] = "C:\\Users\\ann\\notes.txt";
+    fake.planted_links["C:\\Qor\\dangling.vbs"] = "C:\\Windows\\nologin";
+    safe_unlink("C:\\Qor\\to-file.vbs");
+    safe_unlink("C:\\Qor\\dangling.vbs");
+    EXPECT_TRUE(fake.planted_links.empty());
+    EXPECT_EQ(*fake.file("C:\\Users\\ann\\notes.txt"), "keep");
+    EXPECT_FALSE(fake.exists("C:\\Windows\\nologin"));
 }
 
 }  // namespace

@@ -103,8 +103,49 @@ TEST_F(IniRegistryTest, KeyPathsThatWouldLeaveTheRootAreRefused) {
     for (const char* bad : {"", "..\\x", "A\\..\\..\\x", "A\\\\B", "A/..", ".", "A\\"}) {
         EXPECT_EQ(posix::create_ini_key(root(RegistryRoot::CurrentUser), bad), nullptr) << bad;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()) ||
-                !std::filesystem::exists(tmp / "HKEY_CURRENT_USER/x.ini"));
+    // Nothing was written anywhere: not in the root, not beside it (where "..\\x" would land)
+    // and not above the temporary folder.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path()))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(tmp / "x.ini"));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(tmp.path()).parent_path() / "x.ini"));
+}
+
+// An installation folder that others may write: a link planted at the script's name (an
+// elevated installer would otherwise create a root-owned file wherever it points). The link
+// is replaced by the script, and what it pointed at is not touched.
+TEST_F(IniRegistryTest, LinkPlantedAtTheScriptIsReplacedAndItsTargetUntouched) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool target_exists;
+    } cases[] = {{"dangling link", false}, {"link to an existing file", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir outside;
+        TempDir install;
+        const std::string target = outside / "x";
+        if (c.target_exists) std::ofstream(target) << "someone else's file";
+        const std::string script = install / "Uninstall_Qor Lumet.vbs";
+        fs::create_symlink("../" + fs::path(outside.path()).filename().string() + "/x", script);
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(script)));
+
+        EXPECT_EQ(register_uninstaller(install.path(), install / "main"), script);
+
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(script)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(script)));
+        EXPECT_EQ(read_file(script).substr(0, 2), "\xFF\xFE");
+        if (c.target_exists)
+            EXPECT_EQ(read_file(target), "someone else's file");
+        else
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "created through the link";
+        // Nothing but the script (no temporary file) is left in the folder.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(install.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Uninstall_Qor Lumet.vbs"});
+    }
 }
 
 TEST_F(IniRegistryTest, UnwritableRootLeavesNoEntryAndNoError) {

@@ -84,7 +84,31 @@ TEST_F(UninstallTest, OldScriptsAreRemovedBeforeTheNewOneIsWritten) {
     EXPECT_EQ(first_events,
               std::vector<std::string>({"remove " + kScript,
                                         "remove " + kDir + "\\Uninstall_Qor Lumet.bat",
-                                        "write " + kScript, "key " + kKey}));
+                                        "replace " + kScript, "key " + kKey}));
+}
+
+// The installation folder may be writable by others: a link planted at the script's name is
+// taken away as a link, and both encodings are written as a new file renamed over the name,
+// never through whatever stands there.
+TEST_F(UninstallTest, PlantedLinkAtTheScriptIsReplacedAndItsTargetUntouched) {
+    const std::string outside = "C:\\Windows\\System32\\drivers\\etc\\hosts";
+    for (const int failing_writes : {0, 1}) {
+        SCOPED_TRACE(failing_writes == 0 ? "UTF-16" : "UTF-8 fallback");
+        FakePlatform local;
+        set_platform(&local);
+        local.add_dir(kDir);
+        local.add_file(outside, "127.0.0.1 localhost");
+        local.planted_links[kScript] = outside;
+        local.failing_writes = failing_writes;
+        register_uninstaller(kDir, kExe, cfg);
+        EXPECT_EQ(*local.file(outside), "127.0.0.1 localhost");
+        EXPECT_FALSE(local.is_link(kScript));
+        ASSERT_TRUE(local.file(kScript));
+        EXPECT_EQ(local.file(kScript)->substr(0, 3), failing_writes == 0 ? "\xFF\xFE\x53" : "Set");
+        for (const std::string& event : local.events)
+            EXPECT_NE(event.rfind("write", 0), 0u) << "written in place: " << event;
+        set_platform(&fake);
+    }
 }
 
 TEST_F(UninstallTest, WithoutRequiredRightsUserRootAndVerbOpen) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
 #include "installer/sysops/windows_args.h"
 #include "wine_support.h"
@@ -28,7 +29,21 @@ std::vector<std::string> split_like_windows(const std::string& parameters) {
     return args;
 }
 
-TEST(AdminRights, WineRunsTheProcessAsAdministrator) { EXPECT_TRUE(varnel::is_admin()); }
+// is_admin must agree with the process token's own answer: membership of the Administrators
+// group (S-1-5-32-544), asked without the shell. Wine runs the process as an administrator.
+TEST(AdminRights, AgreesWithTheTokensAdministratorsMembership) {
+    SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&nt_authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                         DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                         &administrators));
+    BOOL member = FALSE;
+    ASSERT_TRUE(CheckTokenMembership(nullptr, administrators, &member));
+    FreeSid(administrators);
+    EXPECT_TRUE(member) << "Wine runs its processes as administrators";
+    EXPECT_EQ(varnel::is_admin(), member != FALSE);
+    EXPECT_EQ(varnel::platform().is_user_admin(), member != FALSE);
+}
 
 TEST(ElevationParameters, WindowsSplitsThemBackIntoTheOriginalArguments) {
     const std::vector<std::vector<std::string>> cases = {

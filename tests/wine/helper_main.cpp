@@ -5,10 +5,13 @@
 //   record OUTFILE ARGS...   writes the arguments it received to OUTFILE
 //   relaunch OUTFILE ARGS... relaunches itself elevated (run_as_admin_silent); the relaunched
 //                            instance writes the arguments it received to OUTFILE
+//   handle-open VALUE OUTFILE writes "1" to OUTFILE when the handle VALUE (decimal) is open
+//                            in this process (inherited), else "0"
 #include <windows.h>
 // The Windows headers below build on windows.h, which must come first.
 #include <shellapi.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,12 @@ int main() {
     }
     if (mode == "exit" && args.size() == 2) return static_cast<int>(std::stoul(args[1]));
     if (mode == "record" && args.size() >= 2) return record_arguments(args[1], args);
+    if (mode == "handle-open" && args.size() == 3) {
+        const auto value = static_cast<std::uintptr_t>(std::stoull(args[1]));
+        DWORD flags = 0;
+        const bool open = GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != 0;
+        return wine_test::write_bytes(args[2], open ? "1" : "0") ? 0 : 4;
+    }
     if (mode == "close-own-name") {
         varnel::close_process(own_image_name());
         return 42;  // an exit code that ending the process by force would not give

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "installer/sysops/platform.h"
@@ -62,14 +65,62 @@ TEST(HiddenProcess, ToolStillRunningAtTheTimeOutIsEnded) {
     ASSERT_TRUE(
         CopyFileW(wide(wine_test::helper_exe_path()).c_str(), wide(dir / name).c_str(), FALSE));
 
+    // Watch the tool while it runs: it must really have been running up to the time-out
+    // (not ended early, nor never started), and be gone once run_hidden returns.
+    std::atomic<bool> returned{false};
+    std::atomic<bool> seen_running{false};
+    std::thread watcher([&] {
+        while (!returned) {
+            if (!varnel::win::processes_named(wide(name)).empty()) seen_running = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     const auto start = Clock::now();
     const varnel::win::HiddenRun run = varnel::win::run_hidden(wide(dir / name), {"sleep", "60000"},
-                                                               std::chrono::milliseconds(500));
+                                                               std::chrono::milliseconds(1500));
+    const auto elapsed = Clock::now() - start;
+    returned = true;
+    watcher.join();
 
     EXPECT_TRUE(run.started);
     EXPECT_FALSE(run.finished);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(seen_running) << "the tool never ran";
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1500)) << "returned before the time-out";
+    EXPECT_LT(elapsed, std::chrono::seconds(20));
     EXPECT_TRUE(varnel::win::processes_named(wide(name)).empty()) << "the tool was left running";
+}
+
+// The installer's inheritable handles (files, pipes) must not leak into the tools it starts:
+// only the standard handles the tool needs are handed over.
+TEST(HiddenProcess, InheritableHandlesOfTheCallerDoNotReachTheTool) {
+    wine_test::TempFolder dir;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    const std::string value = std::to_string(reinterpret_cast<std::uintptr_t>(event));
+
+    // The check itself sees an inherited handle: a plain start with inheritance on passes it.
+    const std::string plain_out = dir / "plain.txt";
+    std::wstring command = L"\"" + wide(wine_test::helper_exe_path()) + L"\" handle-open " +
+                           wide(value) + L" \"" + wide(plain_out) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &info));
+    WaitForSingleObject(info.hProcess, 30000);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    EXPECT_EQ(wine_test::read_bytes(plain_out), std::optional<std::string>("1"));
+
+    const std::string tool_out = dir / "tool.txt";
+    const varnel::win::HiddenRun run = varnel::win::run_hidden(wide(wine_test::helper_exe_path()),
+                                                               {"handle-open", value, tool_out});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(wine_test::read_bytes(tool_out), std::optional<std::string>("0"))
+        << "an inheritable handle of the caller reached the tool";
+    CloseHandle(event);
 }
 
 TEST(HiddenProcess, MissingProgramIsNotStarted) {

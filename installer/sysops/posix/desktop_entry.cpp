@@ -1,5 +1,7 @@
 #include "installer/sysops/posix/desktop_entry.h"
 
+#include "installer/sysops/path_join.h"
+
 namespace varnel::posix {
 
 std::string escape_desktop_string(std::string_view value) {
@@ -51,6 +53,13 @@ std::string make_desktop_entry(const ShellLink& link) {
     if (!link.icon.empty()) text += "Icon=" + escape_desktop_string(link.icon) + "\n";
     text += "Terminal=false\n";
     return text;
+}
+
+bool desktop_can_start(const ShellLink& link) {
+    for (const std::string* value :
+         {&link.target, &link.working_dir, &link.icon, &link.display_name})
+        if (has_control_character(*value)) return false;
+    return link.target.find('%') == std::string::npos;
 }
 
 }  // namespace varnel::posix

@@ -21,4 +21,11 @@ std::string quote_exec_argument(std::string_view arg);
 // Path (the working folder, when not empty) and Icon (when not empty).
 std::string make_desktop_entry(const ShellLink& link);
 
+// Whether the desktops can start the entry made for `link`. Its values must hold no control
+// character (the format forbids them). And the program path must hold no '%': the entry
+// writes it as "%%", correctly, but GLib's reader (GNOME, Xfce, Cinnamon, MATE...) looks
+// for the program before it expands the field codes, finds no file of the escaped name and
+// rejects the whole entry.
+bool desktop_can_start(const ShellLink& link);
+
 }  // namespace varnel::posix

@@ -114,6 +114,8 @@ std::optional<std::string> FakePlatform::file(const std::string& path) const {
 }
 
 bool FakePlatform::exists(const std::string& path) {
+    if (const auto link = planted_links.find(path); link != planted_links.end())
+        return exists(link->second);
     return files_.count(path) > 0 || dirs_.count(strip_trailing_separators(path)) > 0;
 }
 
@@ -121,7 +123,11 @@ bool FakePlatform::is_directory(const std::string& path) {
     return dirs_.count(strip_trailing_separators(path)) > 0;
 }
 
-bool FakePlatform::is_regular_file(const std::string& path) { return files_.count(path) > 0; }
+bool FakePlatform::is_regular_file(const std::string& path) {
+    if (const auto link = planted_links.find(path); link != planted_links.end())
+        return is_regular_file(link->second);
+    return files_.count(path) > 0;
+}
 
 std::vector<std::string> FakePlatform::list_directory(const std::string& path) {
     const std::string dir = strip_trailing_separators(path);
@@ -170,7 +176,9 @@ bool FakePlatform::make_dirs(const std::string& path, std::string& error) {
 
 bool FakePlatform::remove_file(const std::string& path) {
     events.push_back("remove " + path);
-    if (undeletable.count(path) || !files_.count(path)) return false;
+    if (undeletable.count(path)) return false;
+    if (planted_links.erase(path) > 0) return true;
+    if (!files_.count(path)) return false;
     files_.erase(path);
     order_.erase(std::remove(order_.begin(), order_.end(), path), order_.end());
     return true;
@@ -191,11 +199,18 @@ bool FakePlatform::store_file(const std::string& path, std::string_view bytes, c
 }
 
 bool FakePlatform::write_file(const std::string& path, std::string_view bytes) {
+    if (const auto link = planted_links.find(path); link != planted_links.end()) {
+        events.push_back("write " + path);
+        return store_file(link->second, bytes, "write-through");
+    }
     return store_file(path, bytes, "write");
 }
 
 bool FakePlatform::replace_file(const std::string& path, std::string_view bytes) {
-    return store_file(path, bytes, "replace");
+    // A new file renamed over the name: a link standing there goes, its target stays.
+    const bool stored = store_file(path, bytes, "replace");
+    if (stored) planted_links.erase(path);
+    return stored;
 }
 
 bool FakePlatform::write_shell_link(const ShellLink& link) {

@@ -61,6 +61,9 @@ class FakePlatform final : public Platform {
     std::set<std::string> unwritable;                   // write/replace always fail
     int failing_writes = 0;                             // the next N writes fail
     std::set<std::string> undeletable;
+    // Symbolic links planted by a test: link path -> the path it points at. Checks follow
+    // them, write_file writes through them, replace_file and remove_file take the link away.
+    std::map<std::string, std::string> planted_links;
     void add_dir(const std::string& path);  // with its parents
     void add_file(const std::string& path, const std::string& bytes = "x");
     std::optional<std::string> file(const std::string& path) const;
@@ -105,6 +108,7 @@ class FakePlatform final : public Platform {
     bool exists(const std::string& path) override;
     bool is_directory(const std::string& path) override;
     bool is_regular_file(const std::string& path) override;
+    bool is_link(const std::string& path) override { return planted_links.count(path) > 0; }
     std::vector<std::string> list_directory(const std::string& path) override;
     bool create_directories(const std::string& path, std::string& error) override;
     bool remove_file(const std::string& path) override;

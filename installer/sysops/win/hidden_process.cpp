@@ -1,5 +1,7 @@
 #include "installer/sysops/win/hidden_process.h"
 
+#include <vector>
+
 #include "installer/sysops/win/wide_text.h"
 #include "installer/sysops/windows_args.h"
 
@@ -12,6 +14,37 @@ struct Handle {
     ~Handle() {
         if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
+};
+
+// A process attribute list naming the only handle a child may inherit.
+class HandleList {
+  public:
+    explicit HandleList(HANDLE handle) : handle_(handle) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        buffer_.resize(size);
+        auto* list = attributes();
+        if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+        initialised_ = true;
+        ready_ = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_,
+                                           sizeof(handle_), nullptr, nullptr) != 0;
+    }
+    ~HandleList() {
+        if (initialised_) DeleteProcThreadAttributeList(attributes());
+    }
+    HandleList(const HandleList&) = delete;
+    HandleList& operator=(const HandleList&) = delete;
+
+    bool ready() const { return ready_; }
+    LPPROC_THREAD_ATTRIBUTE_LIST attributes() {
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    }
+
+  private:
+    HANDLE handle_;  // the attribute list points here: it must stay in place
+    std::vector<unsigned char> buffer_;
+    bool initialised_ = false;
+    bool ready_ = false;
 };
 
 }  // namespace
@@ -38,16 +71,24 @@ HiddenRun run_hidden(const std::wstring& application, const std::vector<std::str
                            &inheritable, OPEN_EXISTING, 0, nullptr)};
     if (nul.h == INVALID_HANDLE_VALUE) return run;
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul.h;
-    startup.hStdOutput = nul.h;
-    startup.hStdError = nul.h;
+    // Handle inheritance must be on for the standard handles, but the child gets only the
+    // NUL handle: an explicit list keeps every other inheritable handle of the installer
+    // (files, pipes, the payload) out of the tool.
+    HandleList inherit(nul.h);
+    if (!inherit.ready()) return run;
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = nul.h;
+    startup.StartupInfo.hStdOutput = nul.h;
+    startup.StartupInfo.hStdError = nul.h;
+    startup.lpAttributeList = inherit.attributes();
 
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &info)) {
         return run;
     }
     Handle process{info.hProcess};

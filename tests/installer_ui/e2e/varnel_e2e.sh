@@ -43,6 +43,7 @@ check() { local what=$1; shift; "$@" || fail "$what"; }
 ACCEPT=(33 444)
 INSTALL=(465 576)
 CANCEL=(589 576)
+BROWSE=(583 118)
 
 shot() {
   [ -n "${VARNEL_SCREENS:-}" ] || return 0
@@ -85,6 +86,23 @@ press_return_in() {  # window
 start_installer() {
   unshare --pid --fork --mount-proc --kill-child "$varnel" &
   installer_pid=$!
+  wait_installer_window
+}
+
+# The installer in a mount namespace of its own whose temporary folder is a tmpfs far too
+# small for the payload. What it leaves there is listed into $sb/left-in-tmp.txt, since the
+# tmpfs goes with the namespace.
+start_installer_with_full_tmp() {
+  # shellcheck disable=SC2016
+  unshare --pid --fork --mount-proc --kill-child sh -c \
+    'mount -t tmpfs -o size=1m qor-full-tmp "$TMPDIR" || exit 90
+     rc=0; "$1" || rc=$?
+     ls -A "$TMPDIR" > "$2"; exit $rc' sh "$varnel" "$sb/left-in-tmp.txt" &
+  installer_pid=$!
+  wait_installer_window
+}
+
+wait_installer_window() {
   sleep 0.3
   shot splash
   window=$(wait_window '^Installing Qor Lumet v1.0.0$' 20) || fail "the installer window did not appear"
@@ -101,6 +119,13 @@ finish_installer() {  # expected exit code
   [ -z "$(ls -A "$TMPDIR" | grep '^varnel-' || true)" ] || fail "the extraction folder stayed behind"
 }
 
+# The program of an installation starts and keeps running until it is ended.
+check_program_runs() {
+  local rc=0
+  timeout 3 "$target/main" >/dev/null 2>&1 || rc=$?
+  [ "$rc" = 124 ] || fail "the installed program did not keep running (exit $rc)"
+}
+
 check_installed() {
   check "program installed" test -x "$target/main"
   check "both language builds installed" test -f "$target/libanalyzer.so" -a -f "$target/liblindrel.so"
@@ -114,10 +139,20 @@ check_installed() {
   check "registry entry" test -n "$ini"
   check "registry DisplayName" grep -q 'DisplayName.*Qor Lumet' "$ini"
   check "registry InstallLocation" grep -qF "$target" "$ini"
-  # The installed program starts and keeps running until it is ended.
-  local rc=0
-  timeout 3 "$target/main" >/dev/null 2>&1 || rc=$?
-  [ "$rc" = 124 ] || fail "the installed program did not keep running (exit $rc)"
+  # Desktops show the icon from an image beside the program, not from the program file.
+  check "desktop entry icon" grep -qxF "Icon=$target/Qor Lumet.png" "$desktop_entry"
+  [ "$(head -c4 "$target/Qor Lumet.png" | od -An -tx1 | tr -d ' ')" = "89504e47" ] ||
+    fail "the icon is not a PNG image"
+  check_program_runs
+}
+
+# Leaves the "Cancel" question open: only the window it names is waited for.
+wait_done_over_open_box() {  # what is open
+  local done_box
+  done_box=$(wait_window '^Done$' 60) || fail "no Done box with the $1 open"
+  sleep 0.3
+  shot "done-over-$1"
+  press_return_in "$done_box"
 }
 
 case "$scenario" in
@@ -239,6 +274,72 @@ case "$scenario" in
     awk -v a="$answered" -v b="$ended" 'BEGIN { exit !(b - a < 5) }' ||
       fail "the installer waited for its worker"
     [ -f "$target/main" ] || fail "a cancel after the agreement removed files"
+    ;;
+  cancel-question-open)
+    # Cancel is asked while the installation runs and the question is left open: the
+    # installation finishes meanwhile, its "Done" box comes up over the question, and its OK
+    # ends the installer cleanly (it used to free the open question and abort).
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    sleep 0.5
+    click "$window" "${CANCEL[@]}"
+    wait_window '^Cancel$' 10 >/dev/null || fail "no question before aborting"
+    wait_done_over_open_box question
+    finish_installer 0
+    check_installed
+    ;;
+  browse-open)
+    # The folder chooser is left open while the installation finishes.
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    sleep 0.3
+    click "$window" "${BROWSE[@]}"
+    wait_window '^Select installation folder$' 10 >/dev/null || fail "no folder chooser"
+    wait_done_over_open_box chooser
+    finish_installer 0
+    check_installed
+    ;;
+  reinstall-failure)
+    # A working installation, then a second run that fails after the copy (the Start-menu
+    # base is a file): what was there before stays, and the program still runs.
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    done_box=$(wait_window '^Done$' 60) || fail "no Done box"
+    press_return_in "$done_box"
+    finish_installer 0
+    check_installed
+    rm -rf "$PROGRAMDATA/applications"
+    echo "not a folder" > "$PROGRAMDATA/applications"
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    error_box=$(wait_window '^Error$' 60) || fail "no error box"
+    sleep 0.3
+    shot reinstall-failure
+    press_return_in "$error_box"
+    finish_installer 0
+    check "program kept" test -x "$target/main"
+    check "desktop entry kept" grep -q "Exec=.*$target/main" "$desktop_entry"
+    check_program_runs
+    ;;
+  tmp-full)
+    # The payload cannot be unpacked: one clear box, then the installer ends with nothing
+    # made and nothing of the unpack left in the temporary folder.
+    [ "$(id -u)" = 0 ] || fail "mounting the small tmpfs needs root (unshare -m, mount -t tmpfs)"
+    start_installer_with_full_tmp
+    error_box=$(wait_window '^Error$' 30) || fail "no error box"
+    sleep 0.3
+    shot tmp-full
+    [ "$(xdotool search --onlyvisible --name '^Error$' | wc -l)" = 1 ] || fail "more than one box"
+    press_return_in "$error_box"
+    finish_installer 1
+    [ ! -e "$target" ] || fail "the installation folder was made"
+    [ -f "$sb/left-in-tmp.txt" ] || fail "the run in the full temporary folder did not end"
+    ! grep -q '^varnel-' "$sb/left-in-tmp.txt" || fail "the extraction folder stayed in the tmpfs"
+    [ -z "$(find "$QOR_REGISTRY_ROOT" -type f)" ] || fail "a registry entry was made"
     ;;
   *)
     fail "unknown scenario"

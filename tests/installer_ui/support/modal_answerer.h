@@ -28,6 +28,9 @@ class ModalAnswerer {
     void set_answer(QMessageBox::StandardButton answer) { answer_ = answer; }
     // Called with each box before it is answered (on the GUI thread).
     std::function<void(QMessageBox&)> on_box;
+    // Boxes for which this answers true are recorded but left open (a user who does not
+    // answer).
+    std::function<bool(const QMessageBox&)> leave_open;
 
     const std::vector<SeenBox>& boxes() const { return boxes_; }
 
@@ -35,6 +38,12 @@ class ModalAnswerer {
     void poll() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || box->property("answered").toBool()) return;
+        if (leave_open && leave_open(*box)) {
+            if (!box->property("seen").toBool())
+                boxes_.push_back({box->windowTitle(), box->text()});
+            box->setProperty("seen", true);
+            return;
+        }
         box->setProperty("answered", true);
         boxes_.push_back({box->windowTitle(), box->text()});
         if (on_box) on_box(*box);
