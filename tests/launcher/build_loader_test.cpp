@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedBuild{"ForAnotherMachine", another_machine},
                       DamagedBuild{"ForAnotherWordSize", another_class},
                       DamagedBuild{"AnExecutableNotALibrary", not_a_shared_object}),
-    [](const ::testing::TestParamInfo<DamagedBuild>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<DamagedBuild>& case_info) {
+        return std::string(case_info.param.name);
     });
 
 TEST(BuildLoader, ARealBuildPassesTheCompletenessCheck) {
