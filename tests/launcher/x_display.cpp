@@ -40,6 +40,11 @@ void stop_private_display() {
 
 Output run(const QString& program, const QStringList& arguments, int timeout_ms) {
     QProcess process;
+    // Window titles are UTF-8 ("О программе"): the X tools must match and print them as such,
+    // whatever locale the test run was started with.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Output output;
     if (!process.waitForFinished(timeout_ms)) {
