@@ -76,6 +76,8 @@ class ProgramTest : public ::testing::Test {
         env.insert("TMPDIR", temp_folder.isEmpty() ? temp.path() : temp_folder);
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.remove("QT_QPA_PLATFORM");  // a real X window
+        // As on a desktop: a UTF-8 locale, in which the program names its windows for X.
+        env.insert("LC_ALL", "C.UTF-8");
         process.setProcessEnvironment(env);
         process.start(program.filePath("main"), arguments);
         ASSERT_TRUE(process.waitForStarted(5000));
