@@ -17,9 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::optional<std::int64_t> whole = parse_whole(text);
     if (whole) {
-        // Every whole number is also a decimal number, and it is that number cut toward zero.
+        // Every whole number is also a decimal number, and it is that number cut toward zero:
+        // less than one away from the exact value, which the double reading holds to within
+        // half a step of doubles at its size.
         FUZZ_CHECK(number.has_value());
-        FUZZ_CHECK(static_cast<double>(*whole) == std::trunc(*number));
+        const long double step = std::nextafter(std::fabs(*number), HUGE_VAL) - std::fabs(*number);
+        const long double gap = std::fabs(static_cast<long double>(*whole) - *number);
+        FUZZ_CHECK(gap < 1.0L + step);
+        FUZZ_CHECK(*whole == 0 || (*whole < 0) == (*number < 0));
     }
     // Reading is independent of the surrounding blanks.
     const QString padded = QStringLiteral("  ") + text + QStringLiteral(" ");
