@@ -14,12 +14,8 @@ for tool in xvfb-run xdotool xwininfo unshare /usr/bin/import; do
   command -v "$tool" >/dev/null || { echo "FAIL [$scenario]: $tool is missing" >&2; exit 1; }
 done
 
-if [ -z "${UNINSTALL_E2E_INNER:-}" ]; then
-  export UNINSTALL_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/sandbox.sh"
 
-sb=$(mktemp -d)
 background_pid=""
 cleanup() {
   # unshare --kill-child: killing it kills what runs inside.
@@ -30,38 +26,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$sb"/{home/Desktop,data,config,cache,tmp,programs,programdata/applications,run,out}
+mkdir -p "$sb"/{programdata/applications,out}
 # The registry and the Start-menu base exist before any installation, as on a real system.
 mkdir -p "$sb"/registry/{HKEY_LOCAL_MACHINE,HKEY_CURRENT_USER}
-chmod 700 "$sb/run"
-export HOME="$sb/home" USERPROFILE="$sb/home" XDG_DATA_HOME="$sb/data" XDG_CONFIG_HOME="$sb/config"
-export XDG_CACHE_HOME="$sb/cache" TMPDIR="$sb/tmp" TEMP="$sb/tmp" QOR_REGISTRY_ROOT="$sb/registry"
-export PROGRAMFILES="$sb/programs" PROGRAMDATA="$sb/programdata" APPDATA="$sb/data" LOCALAPPDATA="$sb/data"
-export XDG_RUNTIME_DIR="$sb/run"
-unset PUBLIC QT_QPA_PLATFORM
-target="$PROGRAMFILES/Qor Lumet"
-desktop_entry="$HOME/Desktop/Qor Lumet.desktop"
-menu_entry="$PROGRAMDATA/applications/Qor Lumet/Qor Lumet.desktop"
 registry_entry="$QOR_REGISTRY_ROOT/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/Qor Lumet.ini"
-
-fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
-check() { local what=$1; shift; "$@" || fail "$what"; }
 
 shot() {
   [ -n "${UNINSTALL_SCREENS:-}" ] || return 0
   mkdir -p "$UNINSTALL_SCREENS"
   /usr/bin/import -window root "$UNINSTALL_SCREENS/$1.png"
-}
-
-# Prints the id of the first visible window whose name matches, waiting up to $2 seconds.
-wait_window() {
-  local pattern=$1 limit=${2:-20} id
-  for _ in $(seq $((limit * 20))); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.05
-  done
-  return 1
 }
 
 key_in() {  # window key

@@ -9,12 +9,8 @@ set -euo pipefail
 varnel=$1
 scenario=$2
 
-if [ -z "${VARNEL_E2E_INNER:-}" ]; then
-  export VARNEL_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/sandbox.sh"
 
-sb=$(mktemp -d)
 installer_pid=""
 cleanup() {
   # unshare does not pass a polite signal on; killing it kills the installer (--kill-child).
@@ -24,20 +20,6 @@ cleanup() {
   rm -rf "$sb"
 }
 trap cleanup EXIT
-
-mkdir -p "$sb"/{home/Desktop,data,config,tmp,programs,programdata,registry,run}
-chmod 700 "$sb/run"
-export HOME="$sb/home" USERPROFILE="$sb/home" XDG_DATA_HOME="$sb/data" XDG_CONFIG_HOME="$sb/config"
-export TMPDIR="$sb/tmp" TEMP="$sb/tmp" QOR_REGISTRY_ROOT="$sb/registry"
-export PROGRAMFILES="$sb/programs" PROGRAMDATA="$sb/programdata" APPDATA="$sb/data" LOCALAPPDATA="$sb/data"
-export XDG_RUNTIME_DIR="$sb/run"
-unset PUBLIC QT_QPA_PLATFORM
-target="$PROGRAMFILES/Qor Lumet"
-desktop_entry="$HOME/Desktop/Qor Lumet.desktop"
-menu_entry="$PROGRAMDATA/applications/Qor Lumet/Qor Lumet.desktop"
-
-fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
-check() { local what=$1; shift; "$@" || fail "$what"; }
 
 # Widget positions inside the 650x600 window (they follow from the fixed layout).
 ACCEPT=(33 444)
@@ -49,17 +31,6 @@ shot() {
   [ -n "${VARNEL_SCREENS:-}" ] || return 0
   mkdir -p "$VARNEL_SCREENS"
   /usr/bin/import -window root "$VARNEL_SCREENS/$1.png"
-}
-
-# Prints the id of the first window whose name matches, waiting up to $2 seconds.
-wait_window() {
-  local pattern=$1 limit=${2:-20} id
-  for _ in $(seq $((limit * 20))); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.05
-  done
-  return 1
 }
 
 wait_gone() {
