@@ -26,7 +26,9 @@ trap cleanup EXIT
 
 wineboot -i >/dev/null 2>&1
 status=0
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=$?
+# Under heavy load Wine now and then fails to start a test program at all (no output, exit
+# within a tenth of a second); such a test gets one more run, a real failure fails twice.
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --repeat until-pass:2 || status=$?
 # Let the Wine server end on its own, so nothing of this run outlives the script.
 wineserver -w
 exit "$status"
