@@ -16,6 +16,9 @@ cmake --build "$dir" -j "$(nproc)"
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/qor-wine.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names Unix files in the locale's character set: the tests' Cyrillic folder names need
+# a UTF-8 locale, whatever locale the run was started with.
+export LC_ALL=C.UTF-8
 # Console tests need no display; without one Wine creates no windows at all.
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
