@@ -540,6 +540,30 @@ TEST_F(WindowFixture, FailureDeletesTheLastRecordedFileFirst) {
     EXPECT_FALSE(testing::is_file(program));
 }
 
+// The clean-up after a failure asks the platform, so a file it cannot delete is skipped and
+// the rest still go.
+TEST(InstallerWindowFailure, DeletesRecordedFilesThroughThePlatformAndSkipsAnUndeletableOne) {
+    testing::FakePlatform fake;
+    fake.add_file("/inst/main", "program");
+    fake.add_file("/inst/kept", "locked");
+    fake.add_file("/inst/link.desktop", "link");
+    fake.undeletable.insert("/inst/kept");
+    ScopedPlatform scoped(fake);
+    ModalAnswerer answerer;
+    InstallerWindow window(nullptr, no_elevation());
+    window.created_files = {"/inst/main", "/inst/kept", "/inst/missing", "/inst/link.desktop"};
+    fake.events.clear();
+    window.fatal("Error", "x");
+    ASSERT_TRUE(process_until([&] { return window.root.isNull(); }));
+    EXPECT_EQ(fake.events, (std::vector<std::string>{"remove /inst/link.desktop",
+                                                     "remove /inst/kept", "remove /inst/main"}))
+        << "last recorded first; a file that is not there is not asked for";
+    EXPECT_FALSE(fake.file("/inst/main").has_value());
+    EXPECT_FALSE(fake.file("/inst/link.desktop").has_value());
+    EXPECT_EQ(fake.file("/inst/kept"), std::optional<std::string>("locked"));
+    EXPECT_EQ(answerer.boxes().size(), 1u) << "the failure is still reported";
+}
+
 TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
     InstallerWindow window(nullptr, no_elevation());
     auto colour = [&] { return window.license_checkbutton->palette().color(QPalette::WindowText); };
