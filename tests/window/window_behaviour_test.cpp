@@ -39,7 +39,7 @@ void settle() { QTest::qWait(160); }
 
 // Waits for the three evaluations that start-up schedules.
 void settle_start_up(const KivoAnalyzer& a) {
-    ASSERT_TRUE(wait_until([&] { return a.evaluations() >= 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() >= 4; }, 2000));
 }
 
 }  // namespace
@@ -58,12 +58,12 @@ TEST_P(WindowTest, EveryWriteSchedulesOneRunAfter100Ms) {
     if (clock.elapsed() < 90) {
         EXPECT_EQ(a.evaluations(), before);  // not yet due
     }
-    ASSERT_TRUE(wait_until([&] { return a.evaluations() == before + 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() == before + 1; }, 2000));
 
     // Choosing the entry a list already shows writes again.
     QComboBox* source = w.combos()[2];
     emit source->activated(source->currentIndex());
-    ASSERT_TRUE(wait_until([&] { return a.evaluations() == before + 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() == before + 2; }, 2000));
     settle();
     EXPECT_EQ(a.evaluations(), before + 2);
 }
@@ -84,7 +84,7 @@ TEST_P(WindowTest, BurstOfTypingRunsOncePerKeystrokeOnTheFinalValue) {
     if (clock.elapsed() < 90) {
         EXPECT_EQ(a.evaluations(), before);  // nothing runs within the 100 ms
     }
-    ASSERT_TRUE(wait_until([&] { return a.evaluations() >= before + 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() >= before + 3; }, 2000));
     settle();
     // Three writes, three runs, each 100 ms after its keystroke: all read the final "10".
     EXPECT_EQ(a.evaluations(), before + 3);

@@ -203,7 +203,7 @@ TEST_P(WindowTest, StartUpEvaluatesOnceThenThreeMoreTimes) {
     if (clock.elapsed() < 90) {
         EXPECT_EQ(w.window->evaluations(), 1);  // not yet due
     }
-    ASSERT_TRUE(wait_until([&] { return w.window->evaluations() >= 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.window->evaluations() >= 4; }, 2000));
     EXPECT_GE(clock.elapsed(), 100);
     QTest::qWait(150);
     EXPECT_EQ(w.window->evaluations(), 4);
