@@ -2,26 +2,22 @@
 # Draws the analyzer's application icon and writes it as Base64 text into window/icon_data.cpp.
 # The .ico holds seven 32-bit PNG images (16, 24, 32, 48, 64, 128 and 256 px, in this order).
 # Run by hand after changing the artwork; the generated source is committed.
-# Needs ImageMagick (called by full path: another `convert` may stand earlier in PATH).
+# Needs ImageMagick and icoutils (see scripts/ico_pack.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ico_pack.sh"
-im=/usr/bin/convert
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The artwork at 256 px: a rounded tile in the palette's violet-to-cyan accents with three
 # rising bars and an upward trend arrow.
-"$im" \( -size 256x256 gradient:'#a855f7-#06b6d4' \) \
-    \( -size 256x256 xc:black -fill white -draw 'roundrectangle 8,8 247,247 52,52' \) \
-    -alpha off -compose CopyOpacity -composite -compose Over \
+tile_art '#a855f7-#06b6d4' "$work/icon256.png" \
     -fill '#0d0f1ae6' -draw 'roundrectangle 22,22 233,233 40,40' \
     -fill '#06b6d4' -draw 'roundrectangle 52,150 88,206 6,6' \
     -fill '#a855f7' -draw 'roundrectangle 110,112 146,206 6,6' \
     -fill '#22c55e' -draw 'roundrectangle 168,72 204,206 6,6' \
     -stroke '#e2e8f0' -strokewidth 14 -fill none -draw 'polyline 48,132 104,92 146,108 192,60' \
-    -stroke none -fill '#e2e8f0' -draw 'polygon 216,36 206,79 173,47' \
-    -strip PNG32:"$work/icon256.png"
+    -stroke none -fill '#e2e8f0' -draw 'polygon 216,36 206,79 173,47'
 
 ico=$work/app.ico
 pack_ico "$work/icon256.png" "$ico"

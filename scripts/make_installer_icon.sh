@@ -3,24 +3,20 @@
 # installer/sysops/installer_icon_b64.cpp (ICON_B64). The .ico holds seven 32-bit PNG images
 # (16, 24, 32, 48, 64, 128 and 256 px, in this order).
 # Run by hand after changing the artwork; the generated source is committed.
-# Needs ImageMagick (called by full path: another `convert` may stand earlier in PATH).
+# Needs ImageMagick and icoutils (see scripts/ico_pack.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ico_pack.sh"
-im=/usr/bin/convert
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The artwork at 256 px: a rounded indigo-to-teal tile, an open tray in light grey and an
 # amber arrow pointing down into it.
-"$im" \( -size 256x256 gradient:'#4f46e5-#0d9488' \) \
-    \( -size 256x256 xc:black -fill white -draw 'roundrectangle 8,8 247,247 52,52' \) \
-    -alpha off -compose CopyOpacity -composite -compose Over \
+tile_art '#4f46e5-#0d9488' "$work/icon256.png" \
     -fill '#111827d9' -draw 'roundrectangle 24,24 231,231 40,40' \
     -fill '#e5e7eb' -draw 'polygon 48,150 80,150 80,184 176,184 176,150 208,150 208,214 48,214' \
     -fill '#f59e0b' -draw 'rectangle 110,42 146,118' \
-    -fill '#f59e0b' -draw 'polygon 82,112 174,112 128,166' \
-    -strip PNG32:"$work/icon256.png"
+    -fill '#f59e0b' -draw 'polygon 82,112 174,112 128,166'
 
 ico=$work/installer.ico
 pack_ico "$work/icon256.png" "$ico"

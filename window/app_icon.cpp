@@ -43,7 +43,7 @@ LoadedIcon read_icon(const QString& path) {
 
 }  // namespace
 
-QString _get_app_icon_path() {
+QString get_app_icon_path() {
     if (!_app_icon_temp_path.isEmpty() && QFileInfo::exists(_app_icon_temp_path)) {
         return _app_icon_temp_path;
     }
@@ -74,7 +74,7 @@ QString _get_app_icon_path() {
 void apply_app_icon(QWidget* window) {
     if (window == nullptr) return;
     try {
-        const QString path = _get_app_icon_path();
+        const QString path = get_app_icon_path();
         if (path.isEmpty()) return;
 
         LoadedIcon& loaded = loaded_icon();

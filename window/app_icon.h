@@ -14,4 +14,4 @@ void apply_app_icon(QWidget* window);
 
 // The path of an existing icon file of this build, writing one first when there is none; an
 // empty text when no file could be written.
-QString _get_app_icon_path();
+QString get_app_icon_path();

@@ -19,9 +19,7 @@ using engine::C;
 namespace {
 
 QVBoxLayout* column_layout(QWidget* widget) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = tight_layout<QVBoxLayout>(widget);
     return layout;
 }
 
@@ -36,9 +34,7 @@ LabeledEntry::LabeledEntry(QWidget* parent, const QString& label, ObservableVar*
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("top"));
     set_background(top, C.panel);
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = tight_layout<QHBoxLayout>(top);
     row->addWidget(
         make_label(top, label, C.text, C.panel, ui_font("Segoe UI", 9, FontStyle::bold)));
     if (!hint.isEmpty()) {

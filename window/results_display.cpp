@@ -86,9 +86,7 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
         const bool banned = r.restriction == engine::kBanned;
         const std::string_view bg_warn = banned ? C.red : std::string_view("#7c3404");
         auto* wcard = new RingFrame(warn_frame, bg_warn, banned ? C.red : C.orange);
-        auto* lines = new QVBoxLayout(wcard);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(0);
+        auto* lines = tight_layout<QVBoxLayout>(wcard);
         for (const std::string& warning : r.warnings) {
             auto* label =
                 new WrappedLabel(wcard, line_text(warning), banned ? "#ffffff" : "#fed7aa", bg_warn,
@@ -112,9 +110,7 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
     for (const engine::BreakdownEntry& entry : r.risk_breakdown) {
         auto* row = new QWidget(rdf);
         set_background(row, C.card);
-        auto* cells = new QHBoxLayout(row);
-        cells->setContentsMargins(0, 0, 0, 0);
-        cells->setSpacing(0);
+        auto* cells = tight_layout<QHBoxLayout>(row);
         auto* name =
             make_static_label(row, QStringLiteral("  ") + line_text(entry.label) + QLatin1Char(':'),
                               C.text_mute, C.card, label_font);
@@ -175,9 +171,7 @@ void KivoAnalyzer::_update_results(const engine::OfferResult& r) {
         const std::string_view row_bg = i++ % 2 == 0 ? C.card : C.panel;
         auto* row = new QWidget(details_frame);
         set_background(row, row_bg);
-        auto* cells = new QHBoxLayout(row);
-        cells->setContentsMargins(0, 0, 0, 0);
-        cells->setSpacing(0);
+        auto* cells = tight_layout<QHBoxLayout>(row);
         auto* name =
             make_static_label(row, QString::fromUtf8(label), C.text_dim, row_bg, detail_label_font);
         name->setContentsMargins(8, 4, 8, 4);

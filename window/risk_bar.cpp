@@ -15,9 +15,7 @@ using engine::C;
 RiskBar::RiskBar(QWidget* parent, const WindowTexts& texts)
     : QFrame(parent), prefix_(QString::fromUtf8(texts.risk_badge_prefix)) {
     set_background(this, C.card2);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = tight_layout<QVBoxLayout>(this);
 
     layout->addWidget(make_label(this, QString::fromUtf8(texts.risk_caption), C.text, C.card2,
                                  ui_font("Segoe UI", 9, FontStyle::bold)),
@@ -26,9 +24,7 @@ RiskBar::RiskBar(QWidget* parent, const WindowTexts& texts)
 
     auto* mid = new QWidget(this);
     set_background(mid, C.card2);
-    auto* row = new QHBoxLayout(mid);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = tight_layout<QHBoxLayout>(mid);
     layout->addWidget(mid);
 
     badge = make_label(mid, prefix_ + QStringLiteral("0/10"), "#ffffff", C.accent,
@@ -39,9 +35,7 @@ RiskBar::RiskBar(QWidget* parent, const WindowTexts& texts)
 
     dots_frame = new QWidget(mid);
     set_background(dots_frame, C.card2);
-    auto* dots_row = new QHBoxLayout(dots_frame);
-    dots_row->setContentsMargins(0, 0, 0, 0);
-    dots_row->setSpacing(0);
+    auto* dots_row = tight_layout<QHBoxLayout>(dots_frame);
     for (int i = 0; i < 10; ++i) {
         auto* dot = make_label(dots_frame, QStringLiteral("\u25cf"), C.text_mute, C.card2,
                                ui_font("Segoe UI", 10));

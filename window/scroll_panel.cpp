@@ -52,9 +52,7 @@ int ScrollPanel::wheel_step(int delta) {
 
 ScrollPanel::ScrollPanel(QWidget* parent, WheelSlot* wheel)
     : RingFrame(parent, C.panel, C.border), wheel_(wheel) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = tight_layout<QHBoxLayout>(this);
 
     canvas = new QScrollArea(this);
     canvas->setFrameShape(QFrame::NoFrame);

@@ -251,8 +251,6 @@ void RingFrame::paintEvent(QPaintEvent* event) {
 QWidget* make_box(QWidget* parent, std::string_view background) {
     auto* box = new QWidget(parent);
     if (!background.empty()) set_background(box, background);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    tight_layout<QVBoxLayout>(box);
     return box;
 }

@@ -94,5 +94,15 @@ class RingFrame : public QFrame {
     QColor ring_;
 };
 
-// A widget with a vertical box layout and no margins or spacing, optionally coloured.
+// A new layout of type `Layout` (box or grid) on `owner`, or unattached when there is none,
+// with no margins and no spacing: the window places every gap itself.
+template <class Layout>
+Layout* tight_layout(QWidget* owner = nullptr) {
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// A widget with a tight vertical box layout, optionally coloured.
 QWidget* make_box(QWidget* parent, std::string_view background = {});

@@ -53,9 +53,7 @@ void KivoAnalyzer::_build_ui() {
     auto* hdr_row = new QWidget(hdr);
     set_background(hdr_row, C.bg);
     hdr->layout()->addWidget(hdr_row);
-    auto* row = new QHBoxLayout(hdr_row);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = tight_layout<QHBoxLayout>(hdr_row);
 
     // Widgets are made in the order hdr_titles, lang_frame with its three labels, about_btn,
     // title, subtitle. Left to right the row shows the title block, which takes all the width
@@ -66,9 +64,7 @@ void KivoAnalyzer::_build_ui() {
     auto* lang_frame = new QWidget(hdr_row);
     lang_frame->setObjectName(QStringLiteral("lang_frame"));
     set_background(lang_frame, C.bg);
-    auto* langs = new QHBoxLayout(lang_frame);
-    langs->setContentsMargins(0, 0, 0, 0);
-    langs->setSpacing(0);
+    auto* langs = tight_layout<QHBoxLayout>(lang_frame);
 
     auto lang_colour = [lang = current_lang](const char* code) {
         return lang == QLatin1String(code) ? C.accent : C.text_dim;
@@ -134,9 +130,7 @@ void KivoAnalyzer::_build_ui() {
     auto* main = new QWidget(root);
     main->setObjectName(QStringLiteral("main"));
     set_background(main, C.bg);
-    auto* grid = new QGridLayout(main);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
+    auto* grid = tight_layout<QGridLayout>(main);
     grid->setColumnStretch(0, 45);
     grid->setColumnStretch(1, 55);
     grid->setRowStretch(0, 1);

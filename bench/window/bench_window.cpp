@@ -58,7 +58,7 @@ int first_construction_child(int out_fd) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const std::string text = std::to_string(ms);
     const bool written = write(out_fd, text.data(), text.size()) > 0;
-    QFile::remove(_get_app_icon_path());  // each process writes its own
+    QFile::remove(get_app_icon_path());  // each process writes its own
     _exit(written ? 0 : 1);
 }
 

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <filesystem>
 
+#include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
 #include "installer/ui/installer_window.h"
 
@@ -21,12 +21,6 @@ void set_text_colour(QCheckBox* box, const QColor& colour) {
     QPalette pal = box->palette();
     pal.setColor(QPalette::WindowText, colour);
     box->setPalette(pal);
-}
-
-bool is_regular_file(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(
-        std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
 }
 
 // A relative folder text would be installed relative to wherever the installer happened to
@@ -111,11 +105,10 @@ void InstallerWindow::fatal(const QString& title, const QString& message) {
     try {
         post([this, title, message] {
             // Last recorded first: the shortcuts go before the program they point at.
+            Platform& sys = platform();
             for (auto it = created_files.rbegin(); it != created_files.rend(); ++it) {
-                if (!is_regular_file(*it)) continue;
-                std::error_code ec;  // a file that cannot be deleted is skipped
-                std::filesystem::remove(
-                    std::filesystem::path(std::u8string(it->begin(), it->end())), ec);
+                // A file that cannot be deleted is skipped.
+                if (sys.is_regular_file(*it)) sys.remove_file(*it);
             }
             _spinner_stop();
             _stop_license_blink();

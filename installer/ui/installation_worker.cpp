@@ -25,11 +25,12 @@ constexpr auto kSettleAfterClose = std::chrono::milliseconds(500);
 
 QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
-// The success test of a copy attempt: the program file is there and not empty.
-bool program_file_landed(const std::string& path) {
+// The success test of a copy attempt: the program file is there and not empty. The copy
+// itself writes through the file system, so its size is read there too.
+bool program_file_landed(Platform& sys, const std::string& path) {
+    if (!sys.is_regular_file(path)) return false;
     const std::filesystem::path p(std::u8string(path.begin(), path.end()));
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(p, ec)) return false;
     const auto size = std::filesystem::file_size(p, ec);
     return !ec && size > 0;
 }
@@ -96,7 +97,7 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
                     _copy_file_animated(copy_src, dest_exe, 50, 70);
                 else
                     _copytree_animated(copy_src, install_dir, 50, 70);
-                if (program_file_landed(dest_exe)) {
+                if (program_file_landed(sys, dest_exe)) {
                     if (!program_was_there) created_files.push_back(dest_exe);
                     copied = true;
                 }

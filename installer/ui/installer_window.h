@@ -140,7 +140,7 @@ class InstallerWindow {
     std::vector<std::string> created_files;
     bool install_started = false;
 
-    // Widgets (Part of the layout that other operations change).
+    // Widgets of the window that later steps change after it is laid out.
     QPlainTextEdit* license_text_widget = nullptr;
     QCheckBox* license_checkbutton = nullptr;
     QColor _license_default_fg;

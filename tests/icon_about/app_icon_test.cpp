@@ -64,7 +64,7 @@ TEST(AppIconData, IsBase64OfAnIcoWithSevenSquarePngImages) {
 
 TEST(AppIcon, WritesOneFileInTheTemporaryFolderAndReusesIt) {
     ScopedTempFolder temp;
-    const QString path = _get_app_icon_path();
+    const QString path = get_app_icon_path();
     ASSERT_FALSE(path.isEmpty());
     const QFileInfo info(path);
     EXPECT_EQ(info.absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
@@ -74,7 +74,7 @@ TEST(AppIcon, WritesOneFileInTheTemporaryFolderAndReusesIt) {
     EXPECT_EQ(read_all(path), decoded_icon());
 
     // The main window and an About window of the same build take the same file.
-    EXPECT_EQ(_get_app_icon_path(), path);
+    EXPECT_EQ(get_app_icon_path(), path);
     QWidget root;
     apply_app_icon(&root);
     QWidget* about = open_about_window(&root, en_about_texts);
@@ -152,21 +152,21 @@ TEST(IcoImagesEngine, TakesOtherImagesOnlyThroughTheIcoReaderAndRefusesOtherData
 
 TEST(AppIcon, WritesANewFileUnderANewNameWhenItsFileHasGone) {
     ScopedTempFolder temp;
-    const QString first = _get_app_icon_path();
+    const QString first = get_app_icon_path();
     ASSERT_TRUE(QFile::remove(first));
 
-    const QString second = _get_app_icon_path();
+    const QString second = get_app_icon_path();
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(second, first);
     EXPECT_EQ(read_all(second), decoded_icon());
     EXPECT_EQ(temp.files(), QStringList{QFileInfo(second).fileName()});
-    EXPECT_EQ(_get_app_icon_path(), second);  // the new path replaced the old one
+    EXPECT_EQ(get_app_icon_path(), second);  // the new path replaced the old one
 }
 
 TEST(AppIcon, UnwritableTemporaryFolderIsSwallowedAndALaterCallTriesAgain) {
     QTemporaryDir elsewhere;
     ScopedTempFolder temp;
-    QFile::remove(_get_app_icon_path());  // whatever an earlier call left must be rewritten
+    QFile::remove(get_app_icon_path());  // whatever an earlier call left must be rewritten
 
     // A "folder" that is a plain file: nothing can be created in it, not even by root.
     const QString not_a_folder = elsewhere.filePath("plain_file");
@@ -174,7 +174,7 @@ TEST(AppIcon, UnwritableTemporaryFolderIsSwallowedAndALaterCallTriesAgain) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     qputenv("TMPDIR", not_a_folder.toLocal8Bit());
-    EXPECT_EQ(_get_app_icon_path(), QString());
+    EXPECT_EQ(get_app_icon_path(), QString());
 
     QWidget root;
     apply_app_icon(&root);  // no message, no icon of its own
@@ -184,7 +184,7 @@ TEST(AppIcon, UnwritableTemporaryFolderIsSwallowedAndALaterCallTriesAgain) {
     EXPECT_TRUE(about->isVisible());
 
     qputenv("TMPDIR", temp.path().toLocal8Bit());
-    const QString path = _get_app_icon_path();
+    const QString path = get_app_icon_path();
     EXPECT_FALSE(path.isEmpty());
     EXPECT_EQ(temp.files(), QStringList{QFileInfo(path).fileName()});
 }
@@ -193,7 +193,7 @@ TEST(AppIcon, UnwritableTemporaryFolderIsSwallowedAndALaterCallTriesAgain) {
 // "in" it would land in the root folder (or the current one). No file may be written anywhere.
 TEST(AppIcon, MissingOrEmptyTemporaryFolderWritesNoFileAnywhere) {
     ScopedTempFolder temp;
-    QFile::remove(_get_app_icon_path());  // whatever an earlier call left must be rewritten
+    QFile::remove(get_app_icon_path());  // whatever an earlier call left must be rewritten
     const auto icon_files = [](const QString& folder) {
         return QDir(folder).entryList({QStringLiteral("kivoanalyzer_*")}, QDir::Files);
     };
@@ -203,7 +203,7 @@ TEST(AppIcon, MissingOrEmptyTemporaryFolderWritesNoFileAnywhere) {
     for (const QString& folder : {temp.path() + QStringLiteral("/missing"),
                                   temp.path() + QStringLiteral("/missing/deeper")}) {
         qputenv("TMPDIR", folder.toLocal8Bit());
-        EXPECT_EQ(_get_app_icon_path(), QString()) << folder.toStdString();
+        EXPECT_EQ(get_app_icon_path(), QString()) << folder.toStdString();
         QWidget root;
         apply_app_icon(&root);
         EXPECT_FALSE(QFileInfo::exists(folder));
@@ -214,7 +214,7 @@ TEST(AppIcon, MissingOrEmptyTemporaryFolderWritesNoFileAnywhere) {
 
     // Once the folder is back, the next call writes its file there.
     qputenv("TMPDIR", temp.path().toLocal8Bit());
-    const QString path = _get_app_icon_path();
+    const QString path = get_app_icon_path();
     EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath(),
               QFileInfo(temp.path()).canonicalFilePath());
 }

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -42,20 +43,6 @@ void process_for(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-}
-
-// Processes events until `done` holds or `ms` pass; returns whether it held.
-template <class Pred>
-bool process_until(Pred done, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        // Outside an event loop, deferred deletions (a destroyed window) wait for this.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
 }
 
 Config no_elevation() {
@@ -369,7 +356,7 @@ TEST_F(WindowFixture, CloseRequestBeforeInstallDestroysTheWindowWithoutAQuestion
     InstallerWindow window(nullptr, no_elevation());
     QPointer<QWidget> root = window.root.data();
     window.root->close();
-    EXPECT_TRUE(process_until([&] { return root.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.isNull(); }, 3000));
     EXPECT_TRUE(answerer.boxes().empty());
     window.run();  // the window is gone: returns at once
 }
@@ -451,8 +438,7 @@ TEST_F(WindowFixture, PostsAfterTheWindowIsGoneFailWithoutBlocking) {
     InstallerWindow window(nullptr, no_elevation());
     window.update_progress(55, "queued before the close");
     window.on_cancel();
-    process_until([&] { return window.root.isNull(); });
-    ASSERT_TRUE(window.root.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root.isNull(); }, 3000));
     EXPECT_EQ(window.progress_var.get(), 0) << "a queued update does not run after the close";
     std::thread worker([&] {
         EXPECT_NO_THROW(window.update_progress(70, "late"));
@@ -512,7 +498,7 @@ TEST_F(WindowFixture, FailureDeletesOnlyRecordedFilesThenReportsAndCloses) {
     std::thread worker([&] { window.fatal("Error", "Something failed."); });
     worker.join();
     EXPECT_TRUE(testing::is_file(program)) << "nothing happens before the event loop turns";
-    ASSERT_TRUE(process_until([&] { return window.root.isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root.isNull(); }, 3000));
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].title, "Error");
     EXPECT_EQ(answerer.boxes()[0].text, "Something failed.");
@@ -535,9 +521,33 @@ TEST_F(WindowFixture, FailureDeletesTheLastRecordedFileFirst) {
     std::filesystem::create_symlink(program, link);
     window.created_files = {program, link};
     window.fatal("Error", "x");
-    ASSERT_TRUE(process_until([&] { return window.root.isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root.isNull(); }, 3000));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_FALSE(testing::is_file(program));
+}
+
+// The clean-up after a failure asks the platform, so a file it cannot delete is skipped and
+// the rest still go.
+TEST(InstallerWindowFailure, DeletesRecordedFilesThroughThePlatformAndSkipsAnUndeletableOne) {
+    testing::FakePlatform fake;
+    fake.add_file("/inst/main", "program");
+    fake.add_file("/inst/kept", "locked");
+    fake.add_file("/inst/link.desktop", "link");
+    fake.undeletable.insert("/inst/kept");
+    ScopedPlatform scoped(fake);
+    ModalAnswerer answerer;
+    InstallerWindow window(nullptr, no_elevation());
+    window.created_files = {"/inst/main", "/inst/kept", "/inst/missing", "/inst/link.desktop"};
+    fake.events.clear();
+    window.fatal("Error", "x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root.isNull(); }, 3000));
+    EXPECT_EQ(fake.events, (std::vector<std::string>{"remove /inst/link.desktop",
+                                                     "remove /inst/kept", "remove /inst/main"}))
+        << "last recorded first; a file that is not there is not asked for";
+    EXPECT_FALSE(fake.file("/inst/main").has_value());
+    EXPECT_FALSE(fake.file("/inst/link.desktop").has_value());
+    EXPECT_EQ(fake.file("/inst/kept"), std::optional<std::string>("locked"));
+    EXPECT_EQ(answerer.boxes().size(), 1u) << "the failure is still reported";
 }
 
 TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
@@ -586,7 +596,7 @@ TEST_F(WindowFixture, CancelDuringAnInstallationAsksFirst) {
     InstallerWindow window(nullptr, no_elevation());
     window.install_path.set(QString::fromStdString(box.path("target")));
     window.start_installation();  // waits for the agreement
-    ASSERT_TRUE(process_until([&] { return window._license_blinking; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window._license_blinking; }, 3000));
     window.on_cancel();
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].title, "Cancel");
@@ -601,7 +611,8 @@ TEST_F(WindowFixture, CancelDuringAnInstallationAsksFirst) {
     EXPECT_TRUE(window.cancelled);
     EXPECT_FALSE(window._spinner_running);
     EXPECT_FALSE(window._license_blinking);
-    EXPECT_TRUE(process_until([&] { return window.root.isNull() && !window.worker_running(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.root.isNull() && !window.worker_running(); }, 3000));
     EXPECT_EQ(answerer.boxes().size(), 2u) << "no message after the cancel";
     EXPECT_FALSE(testing::is_dir(box.path("target"))) << "nothing was created";
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <thread>
@@ -36,17 +37,6 @@ Config no_elevation() {
     Config cfg = shipped_config();
     cfg.require_admin = false;
     return cfg;
-}
-
-template <class Pred>
-bool process_until(Pred done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
 }
 
 const char* kProgram = "#!/bin/sh\necho started > \"$PWD/launched.txt\"\n";
@@ -78,7 +68,7 @@ struct WorkerFixture : ::testing::Test {
         if (accept_first) window.license_checkbutton->click();
         window.start_installation();
         window.run();
-        EXPECT_TRUE(process_until([&] { return !window.worker_running(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
         return answerer.boxes();
     }
 };
@@ -164,7 +154,7 @@ TEST_F(WorkerFixture, ReportsEveryStepInOrderWithItsPercentAndText) {
         window.license_checkbutton->click();
         window.start_installation();
         window.run();
-        ASSERT_TRUE(process_until([&] { return !window.worker_running(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
 
         std::vector<std::pair<int, QString>> expected_head{
             {15, "Closing previous version..."},
@@ -199,16 +189,16 @@ TEST_F(WorkerFixture, ReportsEveryStepInOrderWithItsPercentAndText) {
 TEST_F(WorkerFixture, WaitsForTheAgreementWithTheBoxBlinkingThenGoesOn) {
     InstallerWindow window(nullptr, no_elevation());
     window.start_installation();
-    ASSERT_TRUE(process_until([&] { return window._license_blinking; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window._license_blinking; }, 10000));
     EXPECT_EQ(window.progress_var.get(), 30);
     EXPECT_EQ(window.status_label->text(), "Waiting for license acceptance...");
     EXPECT_FALSE(is_dir(target())) << "nothing is made before the agreement";
-    process_until([] { return false; }, 300);
+    QTest::qWait(300);
     EXPECT_FALSE(is_dir(target()));
     window.license_checkbutton->click();
     EXPECT_FALSE(window._license_blinking);
     window.run();
-    process_until([&] { return !window.worker_running(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].title, "Done");
     EXPECT_TRUE(is_file(target() + "/main"));
@@ -228,10 +218,10 @@ TEST_F(WorkerFixture, CancelWhileWaitingCreatesNothingAndSaysNothingMore) {
     InstallerWindow window(nullptr, no_elevation());
     answerer.set_answer(QMessageBox::Yes);
     window.start_installation();
-    ASSERT_TRUE(process_until([&] { return window._license_blinking; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window._license_blinking; }, 10000));
     window.on_cancel();
     window.run();
-    ASSERT_TRUE(process_until([&] { return !window.worker_running(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 2000));
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].title, "Cancel");
     EXPECT_FALSE(fs::exists(target()));
@@ -349,7 +339,7 @@ TEST_F(WorkerFixture, AnEmptyProgramIsRetriedAtOnceAndThenReported) {
         window.license_checkbutton->click();
         window.start_installation();
         window.run();
-        ASSERT_TRUE(process_until([&] { return !window.worker_running(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
         ASSERT_EQ(answerer.boxes().size(), seen + 1);
         EXPECT_EQ(answerer.boxes().back().text, "Could not copy the program folder.");
         EXPECT_EQ(copies_done, attempts);
@@ -403,7 +393,7 @@ TEST_F(WorkerFixture, ShortcutsThatCannotBeWrittenAreNamedInTheSummary) {
         window.license_checkbutton->click();
         window.start_installation();
         window.run();
-        process_until([&] { return !window.worker_running(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
         ASSERT_EQ(answerer.boxes().size(), seen + 1);
         const QString expected =
             QString::fromStdString("Qor Lumet v1.0.0 has been installed.\n\nFolder: " +
@@ -441,7 +431,7 @@ TEST_F(WorkerFixture, LaunchAfterInstallStartsTheProgramInItsFolder) {
     InstallerWindow window(nullptr, no_elevation());
     window.launch_after_install.set(true);
     install(window);
-    EXPECT_TRUE(process_until([&] { return is_file(target() + "/launched.txt"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return is_file(target() + "/launched.txt"); }, 5000));
     EXPECT_EQ(read_file(target() + "/launched.txt"), "started\n");
 }
 
@@ -475,7 +465,7 @@ TEST_F(WorkerFixture, FolderTextIsTrimmedAndABlankTextMeansTheDefault) {
         window.install_path.set(QString::fromStdString(box.path("too-late")));
         window.create_desktop_shortcut.set(false);
         window.run();
-        process_until([&] { return !window.worker_running(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
         EXPECT_TRUE(is_file(target() + "/main"));
         EXPECT_FALSE(fs::exists(box.path("too-late")));
         EXPECT_TRUE(is_file(desktop_link()));
@@ -582,7 +572,7 @@ TEST_F(WorkerFixture, InstallationEndingUnderAnOpenCancelQuestionClosesCleanly) 
     EXPECT_FALSE(window.cancelled) << "the question was never answered";
     window.run();
     EXPECT_TRUE(window.root.isNull());
-    EXPECT_TRUE(process_until([&] { return !window.worker_running(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
     EXPECT_TRUE(is_file(target() + "/main"));
 }
 

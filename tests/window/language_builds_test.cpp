@@ -56,7 +56,8 @@ QString month_profit(QWidget* root) {
 QString month_profit_after_payout(QWidget* root, const QString& payout) {
     const QString before = month_profit(root);
     root->findChildren<QLineEdit*>(QStringLiteral("entry")).value(3)->setText(payout);
-    wait_until([&] { return month_profit(root) != before; });
+    // The caller checks the figure itself; an unchanged one is its failure, not this wait's.
+    static_cast<void>(QTest::qWaitFor([&] { return month_profit(root) != before; }, 2000));
     return month_profit(root);
 }
 

@@ -17,8 +17,6 @@ using engine::C;
 
 namespace {
 
-QString hex(std::string_view colour) { return qs(colour); }
-
 // The result of the form's start values, to be varied by each case.
 engine::OfferResult start_result(const TextSet& texts) {
     return engine::calculate(engine_test::start_values(std::string(texts.engine.models.per_click)),
@@ -64,8 +62,8 @@ TEST_P(ResultsDisplayTest, ProfitSignAndColour) {
         QString month = QString::fromUtf8(c.month);
         if (!russian()) month.replace(QChar(0x041C), QChar('M'));
         EXPECT_EQ(a().r_profit_m->get(), month) << c.profit_day;
-        EXPECT_EQ(foreground_of(a().card_pd->value_label), hex(c.colour)) << c.profit_day;
-        EXPECT_EQ(foreground_of(a().card_pm->value_label), hex(c.colour)) << c.profit_day;
+        EXPECT_EQ(foreground_of(a().card_pd->value_label), qs(c.colour)) << c.profit_day;
+        EXPECT_EQ(foreground_of(a().card_pm->value_label), qs(c.colour)) << c.profit_day;
     }
 }
 
@@ -80,7 +78,7 @@ TEST_P(ResultsDisplayTest, RoiTextAndColour) {
         a()._update_results(r);
         EXPECT_EQ(a().r_roi->get(), text) << roi;
         EXPECT_EQ(a().card_roi->value_label->text(), text) << roi;
-        EXPECT_EQ(foreground_of(a().card_roi->value_label), hex(colour)) << roi;
+        EXPECT_EQ(foreground_of(a().card_roi->value_label), qs(colour)) << roi;
     }
 }
 
@@ -108,7 +106,7 @@ TEST_P(ResultsDisplayTest, VerdictBlockTakesTextAndColourFromTheResult) {
     r.rec_color = std::string(C.accent2);
     a()._update_results(r);
     EXPECT_EQ(a().rec_btn->text(), "  ↗  Some verdict");
-    EXPECT_EQ(background_of(a().rec_btn), hex(C.accent2));
+    EXPECT_EQ(background_of(a().rec_btn), qs(C.accent2));
     EXPECT_EQ(foreground_of(a().rec_btn), "#ffffff");
     EXPECT_EQ(a().rec_btn->cursor().shape(), Qt::ArrowCursor);
 }
@@ -120,8 +118,8 @@ TEST_P(ResultsDisplayTest, BreakdownColoursFollowTheLabels) {
     const auto labels = a().risk_detail_frame->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 11);
     EXPECT_EQ(labels[9]->text(), "  Other:");
-    EXPECT_EQ(foreground_of(labels[9]), hex(C.text_mute));
-    EXPECT_EQ(foreground_of(labels[10]), hex(C.text));
+    EXPECT_EQ(foreground_of(labels[9]), qs(C.text_mute));
+    EXPECT_EQ(foreground_of(labels[10]), qs(C.text));
     EXPECT_EQ(labels[2]->font().pointSize(), 8);
     EXPECT_TRUE(labels[2]->font().bold());
 
@@ -143,7 +141,7 @@ TEST_P(ResultsDisplayTest, RecommendationCaptionOnlyWithRecommendations) {
     const auto labels = a().factors_frame->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 5);
     EXPECT_EQ(labels[3]->text(), QString::fromUtf8(texts().window.recommendations_caption));
-    EXPECT_EQ(foreground_of(labels[3]), hex(C.accent2));
+    EXPECT_EQ(foreground_of(labels[3]), qs(C.accent2));
     EXPECT_TRUE(labels[4]->wordWrap());
     EXPECT_FALSE(labels[1]->wordWrap());
 }
@@ -153,11 +151,11 @@ TEST_P(ResultsDisplayTest, DetailsTableHasEightAlternatingRows) {
     const auto rows = a().details_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(rows.size(), 8);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(background_of(rows[i]), hex(i % 2 == 0 ? C.card : C.panel)) << i;
+        EXPECT_EQ(background_of(rows[i]), qs(i % 2 == 0 ? C.card : C.panel)) << i;
         const auto cells = rows[i]->findChildren<QLabel*>();
         ASSERT_EQ(cells.size(), 2);
-        EXPECT_EQ(foreground_of(cells[0]), hex(C.text_dim));
-        EXPECT_EQ(foreground_of(cells[1]), hex(C.text));
+        EXPECT_EQ(foreground_of(cells[0]), qs(C.text_dim));
+        EXPECT_EQ(foreground_of(cells[1]), qs(C.text));
         EXPECT_TRUE(cells[1]->font().bold());
     }
 }
@@ -196,8 +194,8 @@ TEST_P(ResultsDisplayTest, NonFiniteFiguresStillShowSomething) {
     r.cost_day = NAN;
     a()._update_results(r);
     EXPECT_FALSE(a().r_roi->get().isEmpty());
-    EXPECT_EQ(foreground_of(a().card_roi->value_label), hex(C.red));
-    EXPECT_EQ(foreground_of(a().card_pd->value_label), hex(C.green));
+    EXPECT_EQ(foreground_of(a().card_roi->value_label), qs(C.red));
+    EXPECT_EQ(foreground_of(a().card_pd->value_label), qs(C.green));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ResultsDisplayTest,

@@ -20,12 +20,6 @@
 
 using engine::C;
 
-namespace {
-
-QString hex(std::string_view colour) { return qs(colour); }
-
-}  // namespace
-
 TEST(LabeledEntry, HintGivesAMarkerWithATip) {
     QWidget parent;
     ObservableVar var(QStringLiteral("5"));
@@ -35,7 +29,7 @@ TEST(LabeledEntry, HintGivesAMarkerWithATip) {
     auto* marker = with_hint.findChild<QLabel*>(QStringLiteral("tip_lbl"));
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->text(), " \u24d8");
-    EXPECT_EQ(foreground_of(marker), hex(C.text_mute));
+    EXPECT_EQ(foreground_of(marker), qs(C.text_mute));
     EXPECT_EQ(marker->cursor().shape(), Qt::WhatsThisCursor);
     EXPECT_EQ(without_hint.findChild<QLabel*>(QStringLiteral("tip_lbl")), nullptr);
     EXPECT_EQ(without_hint.findChildren<HoverTip*>().size(), 0);
@@ -70,8 +64,8 @@ TEST(HoverTip, OpensAtOnceBesideThePointerAndClosesOnLeave) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->pos(), QPoint(310, 210));
     EXPECT_EQ(window->text(), "Short hint");
-    EXPECT_EQ(background_of(window), hex(C.card2));
-    EXPECT_EQ(foreground_of(window), hex(C.text_dim));
+    EXPECT_EQ(background_of(window), qs(C.card2));
+    EXPECT_EQ(foreground_of(window), qs(C.text_dim));
 
     QPointer<QLabel> guard(window);
     send_leave(marker);
@@ -141,12 +135,12 @@ TEST(MetricCard, DefaultColourIsAccentAndBigMeansLargerType) {
     MetricCard plain(&parent, QStringLiteral("ROI"), &value);
     MetricCard big(&parent, QStringLiteral("Month"), &value, C.green, true);
     EXPECT_EQ(foreground_of(plain.value_label), "#a855f7");
-    EXPECT_EQ(foreground_of(big.value_label), hex(C.green));
+    EXPECT_EQ(foreground_of(big.value_label), qs(C.green));
     EXPECT_EQ(plain.value_label->font().pointSize(), 18);
     EXPECT_EQ(big.value_label->font().pointSize(), 22);
     EXPECT_TRUE(plain.value_label->font().bold());
-    EXPECT_EQ(plain.ring_colour(), hex(C.border));
-    EXPECT_EQ(background_of(&plain), hex(C.card));
+    EXPECT_EQ(plain.ring_colour(), qs(C.border));
+    EXPECT_EQ(background_of(&plain), qs(C.card));
 }
 
 TEST(MetricCard, ShowsEveryNewValueAtOnce) {
@@ -166,12 +160,12 @@ TEST_P(RiskBarTest, StartsOnAccentWithNoDotLit) {
     const WindowTexts& texts = GetParam()->window;
     RiskBar bar(&parent, texts);
     EXPECT_EQ(bar.badge->text(), QString::fromUtf8(texts.risk_badge_prefix) + "0/10");
-    EXPECT_EQ(background_of(bar.badge), hex(C.accent));
+    EXPECT_EQ(background_of(bar.badge), qs(C.accent));
     EXPECT_EQ(foreground_of(bar.badge), "#ffffff");
     ASSERT_EQ(bar.dots.size(), 10u);
     for (QLabel* dot : bar.dots) {
         EXPECT_EQ(dot->text(), "\u25cf");
-        EXPECT_EQ(foreground_of(dot), hex(C.text_mute));
+        EXPECT_EQ(foreground_of(dot), qs(C.text_mute));
     }
     EXPECT_TRUE(label_texts(&bar).contains(QString::fromUtf8(texts.risk_caption)));
 }
@@ -194,14 +188,14 @@ TEST_P(RiskBarTest, ScoreSetsBadgeColourAndLitDots) {
         EXPECT_EQ(bar.badge->text(),
                   QString::fromUtf8(texts.risk_badge_prefix) + QString::number(c.shown) + "/10")
             << c.score;
-        EXPECT_EQ(background_of(bar.badge), hex(c.colour)) << c.score;
+        EXPECT_EQ(background_of(bar.badge), qs(c.colour)) << c.score;
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(foreground_of(bar.dots[i]), i < c.shown ? hex(c.colour) : hex(C.text_mute))
+            EXPECT_EQ(foreground_of(bar.dots[i]), i < c.shown ? qs(c.colour) : qs(C.text_mute))
                 << c.score << " dot " << i;
         }
     }
     bar.set_risk(7);  // the whole-number form used by the window
-    EXPECT_EQ(background_of(bar.badge), hex(C.red));
+    EXPECT_EQ(background_of(bar.badge), qs(C.red));
 }
 
 TEST_P(RiskBarTest, RefusesAScoreThatIsNoNumber) {

@@ -21,8 +21,6 @@ using engine::C;
 
 namespace {
 
-QString hex(std::string_view colour) { return qs(colour); }
-
 // Everything the results panel shows, as text with colours.
 QStringList shown_results(const KivoAnalyzer& a) {
     QStringList all;
@@ -39,7 +37,7 @@ void settle() { QTest::qWait(160); }
 
 // Waits for the three evaluations that start-up schedules.
 void settle_start_up(const KivoAnalyzer& a) {
-    ASSERT_TRUE(wait_until([&] { return a.evaluations() >= 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() >= 4; }, 2000));
 }
 
 }  // namespace
@@ -58,12 +56,12 @@ TEST_P(WindowTest, EveryWriteSchedulesOneRunAfter100Ms) {
     if (clock.elapsed() < 90) {
         EXPECT_EQ(a.evaluations(), before);  // not yet due
     }
-    ASSERT_TRUE(wait_until([&] { return a.evaluations() == before + 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() == before + 1; }, 2000));
 
     // Choosing the entry a list already shows writes again.
     QComboBox* source = w.combos()[2];
     emit source->activated(source->currentIndex());
-    ASSERT_TRUE(wait_until([&] { return a.evaluations() == before + 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() == before + 2; }, 2000));
     settle();
     EXPECT_EQ(a.evaluations(), before + 2);
 }
@@ -84,7 +82,7 @@ TEST_P(WindowTest, BurstOfTypingRunsOncePerKeystrokeOnTheFinalValue) {
     if (clock.elapsed() < 90) {
         EXPECT_EQ(a.evaluations(), before);  // nothing runs within the 100 ms
     }
-    ASSERT_TRUE(wait_until([&] { return a.evaluations() >= before + 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() >= before + 3; }, 2000));
     settle();
     // Three writes, three runs, each 100 ms after its keystroke: all read the final "10".
     EXPECT_EQ(a.evaluations(), before + 3);
@@ -159,13 +157,13 @@ TEST_P(WindowTest, BannedSourceShowsARedWarningBox) {
 
     const auto boxes = a.warn_frame->findChildren<RingFrame*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(background_of(boxes[0]), hex(C.red));
-    EXPECT_EQ(boxes[0]->ring_colour(), hex(C.red));
+    EXPECT_EQ(background_of(boxes[0]), qs(C.red));
+    EXPECT_EQ(boxes[0]->ring_colour(), qs(C.red));
     const auto lines = boxes[0]->findChildren<QLabel*>();
     ASSERT_EQ(lines.size(), 3);
     for (QLabel* line : lines) {
         EXPECT_EQ(foreground_of(line), "#ffffff");
-        EXPECT_EQ(background_of(line), hex(C.red));
+        EXPECT_EQ(background_of(line), qs(C.red));
         EXPECT_LE(line->width(), 380 + 20);
         // A wrapped line gets the height of all its lines.
         EXPECT_GE(line->height(), line->heightForWidth(line->width()));
@@ -174,9 +172,9 @@ TEST_P(WindowTest, BannedSourceShowsARedWarningBox) {
                                                       : "🚫 BANNED: Facebook Ads"));
     EXPECT_EQ(a.rec_btn->text(), russian() ? "  ✗  Запуск невозможен — смените источник"
                                            : "  ✗  Launch impossible — change source");
-    EXPECT_EQ(background_of(a.rec_btn), hex(C.red));
+    EXPECT_EQ(background_of(a.rec_btn), qs(C.red));
     EXPECT_EQ(a.risk_bar->badge->text(), russian() ? "Риск: 8/10" : "Risk: 8/10");
-    EXPECT_EQ(background_of(a.risk_bar->badge), hex(C.red));
+    EXPECT_EQ(background_of(a.risk_bar->badge), qs(C.red));
     EXPECT_TRUE(label_texts(a.risk_detail_frame).contains(russian() ? "+4 (бан)" : "+4 (banned)"));
 }
 
@@ -189,7 +187,7 @@ TEST_P(WindowTest, RestrictedSourceShowsABrownWarningBox) {
     const auto boxes = a.warn_frame->findChildren<RingFrame*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(background_of(boxes[0]), "#7c3404");
-    EXPECT_EQ(boxes[0]->ring_colour(), hex(C.orange));
+    EXPECT_EQ(boxes[0]->ring_colour(), qs(C.orange));
     const auto lines = boxes[0]->findChildren<QLabel*>();
     ASSERT_EQ(lines.size(), 3);
     for (QLabel* line : lines) EXPECT_EQ(foreground_of(line), "#fed7aa");
@@ -220,13 +218,13 @@ TEST_P(WindowTest, LanguageLabelsLightOnHoverAndCallTheSwitch) {
     QLabel* active = russian() ? ru_btn : en_btn;
 
     send_enter(inactive);
-    EXPECT_EQ(foreground_of(inactive), hex(C.accent));
+    EXPECT_EQ(foreground_of(inactive), qs(C.accent));
     send_leave(inactive);
-    EXPECT_EQ(foreground_of(inactive), hex(C.text_dim));
+    EXPECT_EQ(foreground_of(inactive), qs(C.text_dim));
     send_enter(active);
-    EXPECT_EQ(foreground_of(active), hex(C.accent));
+    EXPECT_EQ(foreground_of(active), qs(C.accent));
     send_leave(active);
-    EXPECT_EQ(foreground_of(active), hex(C.accent));
+    EXPECT_EQ(foreground_of(active), qs(C.accent));
 
     QTest::mouseClick(ru_btn, Qt::LeftButton);
     QTest::mouseClick(en_btn, Qt::LeftButton);
@@ -246,24 +244,24 @@ TEST_P(WindowTest, WithoutCallbackClicksDoNothingButHoverStillWorks) {
     EXPECT_TRUE(w.root->isVisible());
     EXPECT_EQ(w.window->r_roi->get(), "631.8%");
     send_enter(en_btn);
-    EXPECT_EQ(foreground_of(en_btn), hex(C.accent));
+    EXPECT_EQ(foreground_of(en_btn), qs(C.accent));
 }
 
 TEST_P(WindowTest, UnknownLanguageCodeDimsBothLabels) {
     WindowUnderTest w(texts(), {}, QStringLiteral("de"));
     auto* ru_btn = w.root->findChild<QLabel*>(QStringLiteral("ru_btn"));
     auto* en_btn = w.root->findChild<QLabel*>(QStringLiteral("en_btn"));
-    EXPECT_EQ(foreground_of(ru_btn), hex(C.text_dim));
-    EXPECT_EQ(foreground_of(en_btn), hex(C.text_dim));
+    EXPECT_EQ(foreground_of(ru_btn), qs(C.text_dim));
+    EXPECT_EQ(foreground_of(en_btn), qs(C.text_dim));
     send_enter(ru_btn);
     send_leave(ru_btn);
-    EXPECT_EQ(foreground_of(ru_btn), hex(C.text_dim));
+    EXPECT_EQ(foreground_of(ru_btn), qs(C.text_dim));
 }
 
 TEST_P(WindowTest, PassedLanguageCodeOverridesTheBuildDefault) {
     WindowUnderTest w(texts(), {}, QStringLiteral("en"));
-    EXPECT_EQ(foreground_of(w.root->findChild<QLabel*>(QStringLiteral("en_btn"))), hex(C.accent));
-    EXPECT_EQ(foreground_of(w.root->findChild<QLabel*>(QStringLiteral("ru_btn"))), hex(C.text_dim));
+    EXPECT_EQ(foreground_of(w.root->findChild<QLabel*>(QStringLiteral("en_btn"))), qs(C.accent));
+    EXPECT_EQ(foreground_of(w.root->findChild<QLabel*>(QStringLiteral("ru_btn"))), qs(C.text_dim));
 }
 
 TEST_P(WindowTest, AboutLabelOpensAWindowOnEveryClick) {
@@ -276,12 +274,12 @@ TEST_P(WindowTest, AboutLabelOpensAWindowOnEveryClick) {
     };
     const int before = windows();
     send_enter(about);
-    EXPECT_EQ(foreground_of(about), hex(C.accent));
+    EXPECT_EQ(foreground_of(about), qs(C.accent));
     QTest::mouseClick(about, Qt::LeftButton);
     QTest::mouseClick(about, Qt::LeftButton);
     EXPECT_EQ(windows(), before + 2);
     send_leave(about);
-    EXPECT_EQ(foreground_of(about), hex(C.text_dim));
+    EXPECT_EQ(foreground_of(about), qs(C.text_dim));
 }
 
 TEST_P(WindowTest, BodyColumnsKeepTheRatio45To55) {

@@ -16,16 +16,12 @@
 
 using engine::C;
 
-namespace {
-QString hex(std::string_view colour) { return qs(colour); }
-}  // namespace
-
 TEST_P(WindowTest, RootIsSetUpAsTheProductWindow) {
     WindowUnderTest w(texts());
     EXPECT_EQ(w.root->windowTitle(), "Qor Lumet");
     EXPECT_EQ(w.root->size(), QSize(1160, 760));
     EXPECT_EQ(w.root->minimumSize(), QSize(900, 600));
-    EXPECT_EQ(background_of(w.root.get()), hex(C.bg));
+    EXPECT_EQ(background_of(w.root.get()), qs(C.bg));
     EXPECT_TRUE(w.root->isVisible());
     EXPECT_EQ(w.window->parent(), w.root.get());
     // Destroyed after every widget of the root, so no widget outlives its variable.
@@ -132,19 +128,19 @@ TEST_P(WindowTest, FirstResultsAreThoseOfTheStartValues) {
     EXPECT_EQ(a.r_profit_m->get(), "+729 750₽");
     EXPECT_EQ(a.card_roi->value_label->text(), "631.8%");
     EXPECT_EQ(a.card_pm->value_label->text(), "+729 750₽");
-    EXPECT_EQ(foreground_of(a.card_roi->value_label), hex(C.green));
-    EXPECT_EQ(foreground_of(a.card_pd->value_label), hex(C.green));
-    EXPECT_EQ(foreground_of(a.card_pm->value_label), hex(C.green));
+    EXPECT_EQ(foreground_of(a.card_roi->value_label), qs(C.green));
+    EXPECT_EQ(foreground_of(a.card_pd->value_label), qs(C.green));
+    EXPECT_EQ(foreground_of(a.card_pm->value_label), qs(C.green));
 
     EXPECT_EQ(a.risk_bar->badge->text(), ru ? "Риск: 2/10" : "Risk: 2/10");
-    EXPECT_EQ(background_of(a.risk_bar->badge), hex(C.green));
+    EXPECT_EQ(background_of(a.risk_bar->badge), qs(C.green));
     int lit = 0;
-    for (QLabel* dot : a.risk_bar->dots) lit += foreground_of(dot) == hex(C.green);
+    for (QLabel* dot : a.risk_bar->dots) lit += foreground_of(dot) == qs(C.green);
     EXPECT_EQ(lit, 2);
-    EXPECT_EQ(foreground_of(a.risk_bar->dots[1]), hex(C.green));
+    EXPECT_EQ(foreground_of(a.risk_bar->dots[1]), qs(C.green));
 
     EXPECT_EQ(a.rec_btn->text(), ru ? "  ✓  Отлично — Запускайте!" : "  ✓  Excellent — Launch it!");
-    EXPECT_EQ(background_of(a.rec_btn), hex(C.green));
+    EXPECT_EQ(background_of(a.rec_btn), qs(C.green));
     EXPECT_TRUE(a.warn_frame->findChildren<QWidget*>().isEmpty());
 
     const QStringList breakdown = label_texts(a.risk_detail_frame);
@@ -158,10 +154,10 @@ TEST_P(WindowTest, FirstResultsAreThoseOfTheStartValues) {
                                           "  Financial:", "+0"}));
     }
     const auto rows = a.risk_detail_frame->findChildren<QLabel*>();
-    EXPECT_EQ(foreground_of(rows[2]), hex(C.accent));
-    EXPECT_EQ(foreground_of(rows[4]), hex(C.accent2));
-    EXPECT_EQ(foreground_of(rows[6]), hex(C.orange));
-    EXPECT_EQ(foreground_of(rows[8]), hex(C.yellow));
+    EXPECT_EQ(foreground_of(rows[2]), qs(C.accent));
+    EXPECT_EQ(foreground_of(rows[4]), qs(C.accent2));
+    EXPECT_EQ(foreground_of(rows[6]), qs(C.orange));
+    EXPECT_EQ(foreground_of(rows[8]), qs(C.yellow));
 
     const QStringList factors = label_texts(a.factors_frame);
     if (ru) {
@@ -203,7 +199,7 @@ TEST_P(WindowTest, StartUpEvaluatesOnceThenThreeMoreTimes) {
     if (clock.elapsed() < 90) {
         EXPECT_EQ(w.window->evaluations(), 1);  // not yet due
     }
-    ASSERT_TRUE(wait_until([&] { return w.window->evaluations() >= 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.window->evaluations() >= 4; }, 2000));
     EXPECT_GE(clock.elapsed(), 100);
     QTest::qWait(150);
     EXPECT_EQ(w.window->evaluations(), 4);
@@ -216,8 +212,8 @@ TEST_P(WindowTest, WithoutLanguageCodeTheBuildsOwnLabelIsAccented) {
     auto* en_btn = w.root->findChild<QLabel*>(QStringLiteral("en_btn"));
     EXPECT_EQ(ru_btn->text(), "🇷🇺 Русский");
     EXPECT_EQ(en_btn->text(), "🇬🇧 English");
-    EXPECT_EQ(foreground_of(ru_btn), hex(russian() ? C.accent : C.text_dim));
-    EXPECT_EQ(foreground_of(en_btn), hex(russian() ? C.text_dim : C.accent));
+    EXPECT_EQ(foreground_of(ru_btn), qs(russian() ? C.accent : C.text_dim));
+    EXPECT_EQ(foreground_of(en_btn), qs(russian() ? C.text_dim : C.accent));
 }
 
 TEST_P(WindowTest, HeaderTexts) {

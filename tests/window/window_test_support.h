@@ -19,17 +19,6 @@
 // test names stay the same from run to run.
 inline void PrintTo(const TextSet* set, std::ostream* os) { *os << set->lang; }
 
-// Runs the event loop until `done` holds or `timeout_ms` passed; returns whether it holds.
-inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 // The texts of every label below `widget`, depth first in creation order.
 inline QStringList label_texts(const QWidget* widget) {
     QStringList texts;

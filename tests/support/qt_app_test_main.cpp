@@ -1,5 +1,5 @@
-// GoogleTest entry for widget tests: a QApplication for the test run, none for listing tests
-// (test discovery runs without a display).
+// GoogleTest entry for the Qt widget tests: one QApplication for the whole run (CTest sets the
+// offscreen platform). Listing the tests (CTest's discovery) needs no display, so it makes none.
 #include <gtest/gtest.h>
 
 #include <QApplication>
