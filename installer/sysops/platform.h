@@ -98,7 +98,7 @@ class Platform {
     // Following links: a link to a regular file is a regular file, a dangling one is none.
     virtual bool is_regular_file(const std::string& path) = 0;
     // Whether `path` itself is a symbolic link (dangling or not), without following it.
-    virtual bool is_link(const std::string& path) = 0;
+    bool is_link(const std::string& path) { return entry_kind(path) == EntryKind::Link; }
     // Names of the folder's entries, in the order the system lists them; throws on error.
     virtual std::vector<std::string> list_directory(const std::string& path) = 0;
     // Creates the folder and every missing parent; an existing folder is no error. On

@@ -151,11 +151,6 @@ class PosixPlatform final : public Platform {
         return !path.empty() && fs::is_regular_file(path, ec);
     }
 
-    bool is_link(const std::string& path) override {
-        std::error_code ec;
-        return !path.empty() && fs::is_symlink(fs::symlink_status(path, ec));
-    }
-
     std::vector<std::string> list_directory(const std::string& path) override {
         std::vector<std::string> names;
         for (const fs::directory_entry& e : fs::directory_iterator(path))

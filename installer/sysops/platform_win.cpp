@@ -201,12 +201,6 @@ class WinPlatform final : public Platform {
         return a != kNoAttributes && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     }
 
-    bool is_link(const std::string& path) override {
-        // GetFileAttributesW describes the link itself, never its target.
-        const DWORD a = attributes_of(path);
-        return a != kNoAttributes && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    }
-
     std::vector<std::string> list_directory(const std::string& path) override {
         std::wstring pattern = to_wide(path);
         if (!pattern.empty() && !ends_in_separator(pattern)) pattern += L'\\';

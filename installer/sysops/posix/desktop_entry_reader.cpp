@@ -10,7 +10,7 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
-// The field codes of the specification, current and deprecated.
+// The field codes of the Desktop Entry Specification, current and deprecated.
 bool is_field_code(std::string_view word) {
     return word.size() == 2 && word[0] == '%' &&
            std::string_view("fFuUdDnNickvm").find(word[1]) != std::string_view::npos;

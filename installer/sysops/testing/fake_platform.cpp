@@ -245,7 +245,7 @@ bool FakePlatform::record_registry_write(RegistryWrite write) {
 }
 
 EntryKind FakePlatform::entry_kind(const std::string& path) {
-    if (symlinks.count(path)) return EntryKind::Link;
+    if (symlinks.count(path) || planted_links.count(path)) return EntryKind::Link;
     if (files_.count(path)) return EntryKind::File;
     if (is_directory(path)) return EntryKind::Folder;
     return EntryKind::Missing;

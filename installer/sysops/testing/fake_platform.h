@@ -108,7 +108,6 @@ class FakePlatform final : public Platform {
     bool exists(const std::string& path) override;
     bool is_directory(const std::string& path) override;
     bool is_regular_file(const std::string& path) override;
-    bool is_link(const std::string& path) override { return planted_links.count(path) > 0; }
     std::vector<std::string> list_directory(const std::string& path) override;
     bool create_directories(const std::string& path, std::string& error) override;
     bool remove_file(const std::string& path) override;

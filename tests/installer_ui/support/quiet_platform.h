@@ -65,7 +65,6 @@ class QuietPlatform final : public Platform {
     bool exists(const std::string& path) override { return real_->exists(path); }
     bool is_directory(const std::string& path) override { return real_->is_directory(path); }
     bool is_regular_file(const std::string& path) override { return real_->is_regular_file(path); }
-    bool is_link(const std::string& path) override { return real_->is_link(path); }
     std::vector<std::string> list_directory(const std::string& path) override {
         return real_->list_directory(path);
     }
