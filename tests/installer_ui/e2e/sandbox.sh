@@ -1,8 +1,8 @@
 # Sourced by the end-to-end scripts (after they set $scenario): restarts the script under a
 # private Xvfb server, then makes a temporary root that HOME, the XDG folders, TMPDIR, the
 # registry root and the Windows-style folder variables all point into, so that nothing is
-# installed into the real system. Defines sb, target, desktop_entry, menu_entry and the helpers
-# fail, check and wait_window.
+# installed into the real system. Defines sb, target, desktop_entry, menu_entry, program_pid
+# and the helpers fail, check and wait_window.
 
 if [ -z "${QOR_E2E_INNER:-}" ]; then
   export QOR_E2E_INNER=1
@@ -20,6 +20,18 @@ unset PUBLIC QT_QPA_PLATFORM
 target="$PROGRAMFILES/Qor Lumet"
 desktop_entry="$HOME/Desktop/Qor Lumet.desktop"
 menu_entry="$PROGRAMDATA/applications/Qor Lumet/Qor Lumet.desktop"
+
+# The program a scenario runs in the background, under `unshare --kill-child`: unshare passes
+# no polite signal on, but killing it kills what runs inside. When the script ends, a program
+# still running is killed and the sandbox removed.
+program_pid=""
+remove_sandbox() {
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    kill -KILL "$program_pid" 2>/dev/null || true
+  fi
+  rm -rf "$sb"
+}
+trap remove_sandbox EXIT
 
 fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
 check() { local what=$1; shift; "$@" || fail "$what"; }

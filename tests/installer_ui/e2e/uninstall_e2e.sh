@@ -16,16 +16,6 @@ done
 
 source "$(dirname "$0")/sandbox.sh"
 
-background_pid=""
-cleanup() {
-  # unshare --kill-child: killing it kills what runs inside.
-  if [ -n "$background_pid" ] && kill -0 "$background_pid" 2>/dev/null; then
-    kill -KILL "$background_pid" 2>/dev/null || true
-  fi
-  rm -rf "$sb"
-}
-trap cleanup EXIT
-
 mkdir -p "$sb"/{programdata/applications,out}
 # The registry and the Start-menu base exist before any installation, as on a real system.
 mkdir -p "$sb"/registry/{HKEY_LOCAL_MACHINE,HKEY_CURRENT_USER}
@@ -54,7 +44,7 @@ snapshot() {
 
 install() {
   unshare --pid --fork --mount-proc --kill-child "$varnel" &
-  background_pid=$!
+  program_pid=$!
   local window done_box
   window=$(wait_window '^Installing Qor Lumet v1.0.0$' 20) || fail "the installer window did not appear"
   sleep 0.5
@@ -62,8 +52,8 @@ install() {
   xdotool mousemove --window "$window" 465 576 click 1              # Install
   done_box=$(wait_window '^Done$' 60) || fail "the installation did not finish"
   key_in "$done_box" Return
-  wait "$background_pid" || fail "the installer failed"
-  background_pid=""
+  wait "$program_pid" || fail "the installer failed"
+  program_pid=""
   check "program installed" test -x "$target/main"
   check "desktop entry" test -f "$desktop_entry"
   check "menu entry" test -f "$menu_entry"
@@ -86,7 +76,7 @@ uninstall() {
     kill -0 "$copy" 2>/dev/null && { echo running > "$2/copy.rc"; kill -KILL "$copy"; }
     wait "$copy"; echo "$?" >> "$2/copy.rc"
   ' uninstall-run "$target" "$sb/out" &
-  background_pid=$!
+  program_pid=$!
   local question summary
   question=$(wait_window '^Uninstall Qor Lumet$' 20) || fail "no question"
   sleep 0.4
@@ -100,10 +90,10 @@ uninstall() {
   else
     key_in "$question" Return   # No is the default answer
   fi
-  for _ in $(seq 200); do kill -0 "$background_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$background_pid" 2>/dev/null && fail "the uninstaller did not end"
-  wait "$background_pid" || true
-  background_pid=""
+  for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the uninstaller did not end"
+  wait "$program_pid" || true
+  program_pid=""
   check "the uninstaller's exit code" test -f "$sb/out/uninstaller.rc"
 }
 

@@ -11,16 +11,6 @@ scenario=$2
 
 source "$(dirname "$0")/sandbox.sh"
 
-installer_pid=""
-cleanup() {
-  # unshare does not pass a polite signal on; killing it kills the installer (--kill-child).
-  if [ -n "$installer_pid" ] && kill -0 "$installer_pid" 2>/dev/null; then
-    kill -KILL "$installer_pid" 2>/dev/null || true
-  fi
-  rm -rf "$sb"
-}
-trap cleanup EXIT
-
 # Widget positions inside the 650x600 window (they follow from the fixed layout).
 ACCEPT=(33 444)
 INSTALL=(465 576)
@@ -56,7 +46,7 @@ press_return_in() {  # window
 
 start_installer() {
   unshare --pid --fork --mount-proc --kill-child "$varnel" &
-  installer_pid=$!
+  program_pid=$!
   wait_installer_window
 }
 
@@ -69,7 +59,7 @@ start_installer_with_full_tmp() {
     'mount -t tmpfs -o size=1m qor-full-tmp "$TMPDIR" || exit 90
      rc=0; "$1" || rc=$?
      ls -A "$TMPDIR" > "$2"; exit $rc' sh "$varnel" "$sb/left-in-tmp.txt" &
-  installer_pid=$!
+  program_pid=$!
   wait_installer_window
 }
 
@@ -82,10 +72,10 @@ wait_installer_window() {
 
 finish_installer() {  # expected exit code
   local rc=0
-  for _ in $(seq 200); do kill -0 "$installer_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$installer_pid" 2>/dev/null && fail "the installer did not end"
-  wait "$installer_pid" || rc=$?
-  installer_pid=""
+  for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the installer did not end"
+  wait "$program_pid" || rc=$?
+  program_pid=""
   [ "$rc" = "$1" ] || fail "installer ended with $rc, expected $1"
   [ -z "$(ls -A "$TMPDIR" | grep '^varnel-' || true)" ] || fail "the extraction folder stayed behind"
 }
