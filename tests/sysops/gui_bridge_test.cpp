@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -68,10 +69,9 @@ TEST_F(GuiBridgeTest, WorkerWaitsWhileTheGuiThreadShowsTheBox) {
         result = ensure_directory("C:\\Program Files\\Qor Lumet");
         done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
     worker.join();
+    ASSERT_TRUE(finished);
 
     EXPECT_FALSE(result);
     ASSERT_EQ(closer.titles.size(), 1u);
@@ -119,11 +119,3 @@ TEST(ApplyIconTest, WritesTheFileOnceAndGivesEveryWindowTheIcon) {
 
 }  // namespace
 }  // namespace varnel::testing
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (CTest's discovery) needs no display and no application.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
