@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "installer/sysops/gui/sysops_gui.h"
@@ -20,7 +19,6 @@
 namespace varnel::testing {
 namespace {
 
-using namespace std::chrono_literals;
 
 // Closes every message box that appears, remembering what it showed and whether the worker
 // had finished at that moment.
