@@ -19,7 +19,6 @@
 namespace varnel::testing {
 namespace {
 
-
 // Closes every message box that appears, remembering what it showed and whether the worker
 // had finished at that moment.
 class BoxCloser {
