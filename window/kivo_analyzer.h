@@ -23,6 +23,9 @@ struct TextSet;
 class KivoAnalyzer : public QObject {
     Q_OBJECT
 
+    // The tests reach the window's state through tests/window/kivo_analyzer_probe.h.
+    friend class KivoAnalyzerProbe;
+
   public:
     using SwitchLang = std::function<void(const QString& lang)>;
 
