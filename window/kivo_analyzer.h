@@ -48,9 +48,7 @@ class KivoAnalyzer : public QObject {
     QString _fmt_money(double val) const;
     void _update_results(const engine::OfferResult& r);
 
-    // How many evaluations have been shown so far.
-    int evaluations() const { return evaluations_; }
-
+  private:
     QWidget* root;
     SwitchLang switch_lang;
     QString current_lang;
@@ -82,11 +80,11 @@ class KivoAnalyzer : public QObject {
     QWidget* factors_frame = nullptr;
     QWidget* details_frame = nullptr;
 
-  private:
     // A write of a traced input: one more evaluation, 100 ms from now.
     void on_input_write();
 
     const TextSet& texts_;
     WheelSlot* wheel_ = nullptr;
+    // How many evaluations have been shown so far.
     int evaluations_ = 0;
 };
