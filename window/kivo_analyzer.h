@@ -23,7 +23,8 @@ struct TextSet;
 class KivoAnalyzer : public QObject {
     Q_OBJECT
 
-    // The tests reach the window's state through tests/window/kivo_analyzer_probe.h.
+    // Tests and benchmarks reach the window's state and steps through the one probe in
+    // tests/window/kivo_analyzer_probe.h.
     friend class KivoAnalyzerProbe;
 
   public:
@@ -31,10 +32,12 @@ class KivoAnalyzer : public QObject {
 
     // Builds the window into `root` with the texts of `texts`, evaluates the start values once
     // and shows it. An empty `switch_lang_func` makes the language labels do nothing; without
-    // `current_lang` the language is the text set's own.
+    // `current_lang` the language is the text set's own. The constructor is all a caller gets:
+    // from then on the window works through its own event handlers and timers.
     KivoAnalyzer(QWidget* root, const TextSet& texts, SwitchLang switch_lang_func = {},
                  std::optional<QString> current_lang = std::nullopt);
 
+  private:
     void _apply_theme();
     void _init_vars();
     void _build_ui();
@@ -48,7 +51,6 @@ class KivoAnalyzer : public QObject {
     QString _fmt_money(double val) const;
     void _update_results(const engine::OfferResult& r);
 
-  private:
     QWidget* root;
     SwitchLang switch_lang;
     QString current_lang;
