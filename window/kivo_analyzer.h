@@ -23,15 +23,21 @@ struct TextSet;
 class KivoAnalyzer : public QObject {
     Q_OBJECT
 
+    // Tests and benchmarks reach the window's state and steps through the one probe in
+    // tests/window/kivo_analyzer_probe.h.
+    friend class KivoAnalyzerProbe;
+
   public:
     using SwitchLang = std::function<void(const QString& lang)>;
 
     // Builds the window into `root` with the texts of `texts`, evaluates the start values once
     // and shows it. An empty `switch_lang_func` makes the language labels do nothing; without
-    // `current_lang` the language is the text set's own.
+    // `current_lang` the language is the text set's own. The constructor is all a caller gets:
+    // from then on the window works through its own event handlers and timers.
     KivoAnalyzer(QWidget* root, const TextSet& texts, SwitchLang switch_lang_func = {},
                  std::optional<QString> current_lang = std::nullopt);
 
+  private:
     void _apply_theme();
     void _init_vars();
     void _build_ui();
@@ -44,9 +50,6 @@ class KivoAnalyzer : public QObject {
     void _calculate();
     QString _fmt_money(double val) const;
     void _update_results(const engine::OfferResult& r);
-
-    // How many evaluations have been shown so far.
-    int evaluations() const { return evaluations_; }
 
     QWidget* root;
     SwitchLang switch_lang;
@@ -79,11 +82,11 @@ class KivoAnalyzer : public QObject {
     QWidget* factors_frame = nullptr;
     QWidget* details_frame = nullptr;
 
-  private:
     // A write of a traced input: one more evaluation, 100 ms from now.
     void on_input_write();
 
     const TextSet& texts_;
     WheelSlot* wheel_ = nullptr;
+    // How many evaluations have been shown so far.
     int evaluations_ = 0;
 };

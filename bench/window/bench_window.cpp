@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/window/kivo_analyzer_probe.h"
 #include "texts/text_set.h"
 #include "window/app_icon.h"
 #include "window/kivo_analyzer.h"
@@ -83,11 +84,11 @@ BENCHMARK(BM_FirstConstruction)
 void recalculation(benchmark::State& state, const TextSet& texts, const char* vertical,
                    bool with_event_loop) {
     QWidget root;
-    auto* window = new KivoAnalyzer(&root, texts);
-    window->v_vertical->set(QString::fromUtf8(vertical));
+    KivoAnalyzerProbe window(*new KivoAnalyzer(&root, texts));  // the window belongs to root
+    window.v_vertical()->set(QString::fromUtf8(vertical));
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        window->_calculate();
+        window._calculate();
         if (!with_event_loop) state.PauseTiming();
         QCoreApplication::processEvents();
         if (!with_event_loop) state.ResumeTiming();

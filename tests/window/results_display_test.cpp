@@ -31,7 +31,7 @@ class ResultsDisplayTest : public WindowTest {
         w = std::make_unique<WindowUnderTest>(texts());
         base = start_result(texts());
     }
-    KivoAnalyzer& a() { return *w->window; }
+    KivoAnalyzerProbe& a() { return w->probe; }
     QString unit() const { return QString::fromUtf8(texts().window.payback_unit); }
 
     std::unique_ptr<WindowUnderTest> w;
@@ -58,12 +58,12 @@ TEST_P(ResultsDisplayTest, ProfitSignAndColour) {
         r.profit_day = c.profit_day;
         r.profit_month = c.profit_day * 30;
         a()._update_results(r);
-        EXPECT_EQ(a().r_profit_d->get(), QString::fromUtf8(c.day)) << c.profit_day;
+        EXPECT_EQ(a().r_profit_d()->get(), QString::fromUtf8(c.day)) << c.profit_day;
         QString month = QString::fromUtf8(c.month);
         if (!russian()) month.replace(QChar(0x041C), QChar('M'));
-        EXPECT_EQ(a().r_profit_m->get(), month) << c.profit_day;
-        EXPECT_EQ(foreground_of(a().card_pd->value_label), qs(c.colour)) << c.profit_day;
-        EXPECT_EQ(foreground_of(a().card_pm->value_label), qs(c.colour)) << c.profit_day;
+        EXPECT_EQ(a().r_profit_m()->get(), month) << c.profit_day;
+        EXPECT_EQ(foreground_of(a().card_pd()->value_label), qs(c.colour)) << c.profit_day;
+        EXPECT_EQ(foreground_of(a().card_pm()->value_label), qs(c.colour)) << c.profit_day;
     }
 }
 
@@ -76,9 +76,9 @@ TEST_P(ResultsDisplayTest, RoiTextAndColour) {
         engine::OfferResult r = base;
         r.roi = roi;
         a()._update_results(r);
-        EXPECT_EQ(a().r_roi->get(), text) << roi;
-        EXPECT_EQ(a().card_roi->value_label->text(), text) << roi;
-        EXPECT_EQ(foreground_of(a().card_roi->value_label), qs(colour)) << roi;
+        EXPECT_EQ(a().r_roi()->get(), text) << roi;
+        EXPECT_EQ(a().card_roi()->value_label->text(), text) << roi;
+        EXPECT_EQ(foreground_of(a().card_roi()->value_label), qs(colour)) << roi;
     }
 }
 
@@ -94,8 +94,8 @@ TEST_P(ResultsDisplayTest, PaybackDays) {
         engine::OfferResult r = base;
         r.payback_days = days;
         a()._update_results(r);
-        EXPECT_EQ(a().r_payback->get(), text) << days;
-        EXPECT_EQ(label_texts(a().details_frame).value(1), text) << days;
+        EXPECT_EQ(a().r_payback()->get(), text) << days;
+        EXPECT_EQ(label_texts(a().details_frame()).value(1), text) << days;
     }
 }
 
@@ -105,17 +105,17 @@ TEST_P(ResultsDisplayTest, VerdictBlockTakesTextAndColourFromTheResult) {
     r.rec_text = "Some verdict";
     r.rec_color = std::string(C.accent2);
     a()._update_results(r);
-    EXPECT_EQ(a().rec_btn->text(), "  ↗  Some verdict");
-    EXPECT_EQ(background_of(a().rec_btn), qs(C.accent2));
-    EXPECT_EQ(foreground_of(a().rec_btn), "#ffffff");
-    EXPECT_EQ(a().rec_btn->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(a().rec_btn()->text(), "  ↗  Some verdict");
+    EXPECT_EQ(background_of(a().rec_btn()), qs(C.accent2));
+    EXPECT_EQ(foreground_of(a().rec_btn()), "#ffffff");
+    EXPECT_EQ(a().rec_btn()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_P(ResultsDisplayTest, BreakdownColoursFollowTheLabels) {
     engine::OfferResult r = base;
     r.risk_breakdown.push_back({"Other", "7"});
     a()._update_results(r);
-    const auto labels = a().risk_detail_frame->findChildren<QLabel*>();
+    const auto labels = a().risk_detail_frame()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 11);
     EXPECT_EQ(labels[9]->text(), "  Other:");
     EXPECT_EQ(foreground_of(labels[9]), qs(C.text_mute));
@@ -125,7 +125,7 @@ TEST_P(ResultsDisplayTest, BreakdownColoursFollowTheLabels) {
 
     r.risk_breakdown.clear();
     a()._update_results(r);
-    EXPECT_EQ(label_texts(a().risk_detail_frame),
+    EXPECT_EQ(label_texts(a().risk_detail_frame()),
               QStringList{QString::fromUtf8(texts().window.breakdown_caption)});
 }
 
@@ -134,11 +134,11 @@ TEST_P(ResultsDisplayTest, RecommendationCaptionOnlyWithRecommendations) {
     r.recommendations.clear();
     r.factors = {"one", "two"};
     a()._update_results(r);
-    EXPECT_EQ(label_texts(a().factors_frame),
+    EXPECT_EQ(label_texts(a().factors_frame()),
               (QStringList{QString::fromUtf8(texts().window.factors_caption), "• one", "• two"}));
     r.recommendations = {std::string(300, 'w') + " end"};
     a()._update_results(r);
-    const auto labels = a().factors_frame->findChildren<QLabel*>();
+    const auto labels = a().factors_frame()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 5);
     EXPECT_EQ(labels[3]->text(), QString::fromUtf8(texts().window.recommendations_caption));
     EXPECT_EQ(foreground_of(labels[3]), qs(C.accent2));
@@ -148,7 +148,7 @@ TEST_P(ResultsDisplayTest, RecommendationCaptionOnlyWithRecommendations) {
 
 TEST_P(ResultsDisplayTest, DetailsTableHasEightAlternatingRows) {
     a()._update_results(base);
-    const auto rows = a().details_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const auto rows = a().details_frame()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(rows.size(), 8);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(background_of(rows[i]), qs(i % 2 == 0 ? C.card : C.panel)) << i;
@@ -167,23 +167,23 @@ TEST_P(ResultsDisplayTest, RepeatedCallsRebuildWithoutAccumulating) {
     auto count = [](QWidget* container) { return container->findChildren<QObject*>().size(); };
 
     a()._update_results(banned);
-    const qsizetype warn = count(a().warn_frame), breakdown = count(a().risk_detail_frame),
-                    factors = count(a().factors_frame), details = count(a().details_frame);
-    QPointer<QWidget> old_row = a().details_frame->findChildren<QWidget*>().value(0);
+    const qsizetype warn = count(a().warn_frame()), breakdown = count(a().risk_detail_frame()),
+                    factors = count(a().factors_frame()), details = count(a().details_frame());
+    QPointer<QWidget> old_row = a().details_frame()->findChildren<QWidget*>().value(0);
     for (int i = 0; i < 5; ++i) a()._update_results(banned);
-    EXPECT_EQ(count(a().warn_frame), warn);
-    EXPECT_EQ(count(a().risk_detail_frame), breakdown);
-    EXPECT_EQ(count(a().factors_frame), factors);
-    EXPECT_EQ(count(a().details_frame), details);
-    EXPECT_EQ(a().warn_frame->layout()->count(), 1);
-    EXPECT_EQ(a().risk_detail_frame->layout()->count(), 1);
-    EXPECT_EQ(a().details_frame->layout()->count(), 8);
+    EXPECT_EQ(count(a().warn_frame()), warn);
+    EXPECT_EQ(count(a().risk_detail_frame()), breakdown);
+    EXPECT_EQ(count(a().factors_frame()), factors);
+    EXPECT_EQ(count(a().details_frame()), details);
+    EXPECT_EQ(a().warn_frame()->layout()->count(), 1);
+    EXPECT_EQ(a().risk_detail_frame()->layout()->count(), 1);
+    EXPECT_EQ(a().details_frame()->layout()->count(), 8);
     // Built anew: the old row is gone.
     EXPECT_TRUE(old_row.isNull());
 
     a()._update_results(base);  // no warnings: the box goes
-    EXPECT_TRUE(a().warn_frame->findChildren<QWidget*>().isEmpty());
-    EXPECT_EQ(a().warn_frame->layout()->count(), 0);
+    EXPECT_TRUE(a().warn_frame()->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(a().warn_frame()->layout()->count(), 0);
 }
 
 TEST_P(ResultsDisplayTest, NonFiniteFiguresStillShowSomething) {
@@ -193,9 +193,9 @@ TEST_P(ResultsDisplayTest, NonFiniteFiguresStillShowSomething) {
     r.profit_month = INFINITY;
     r.cost_day = NAN;
     a()._update_results(r);
-    EXPECT_FALSE(a().r_roi->get().isEmpty());
-    EXPECT_EQ(foreground_of(a().card_roi->value_label), qs(C.red));
-    EXPECT_EQ(foreground_of(a().card_pd->value_label), qs(C.green));
+    EXPECT_FALSE(a().r_roi()->get().isEmpty());
+    EXPECT_EQ(foreground_of(a().card_roi()->value_label), qs(C.red));
+    EXPECT_EQ(foreground_of(a().card_pd()->value_label), qs(C.green));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ResultsDisplayTest,

@@ -22,13 +22,13 @@ using engine::C;
 namespace {
 
 // Everything the results panel shows, as text with colours.
-QStringList shown_results(const KivoAnalyzer& a) {
+QStringList shown_results(const KivoAnalyzerProbe& a) {
     QStringList all;
-    auto* right = a.root->findChild<ScrollPanel*>(QStringLiteral("right"));
+    auto* right = a.root()->findChild<ScrollPanel*>(QStringLiteral("right"));
     for (const QLabel* label : right->inner->findChildren<QLabel*>()) {
         all << label->text() + "|" + foreground_of(label) + "|" + background_of(label);
     }
-    all << a.rec_btn->text() + "|" + background_of(a.rec_btn);
+    all << a.rec_btn()->text() + "|" + background_of(a.rec_btn());
     return all;
 }
 
@@ -36,7 +36,7 @@ QStringList shown_results(const KivoAnalyzer& a) {
 void settle() { QTest::qWait(160); }
 
 // Waits for the three evaluations that start-up schedules.
-void settle_start_up(const KivoAnalyzer& a) {
+void settle_start_up(const KivoAnalyzerProbe& a) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.evaluations() >= 4; }, 2000));
 }
 
@@ -44,13 +44,13 @@ void settle_start_up(const KivoAnalyzer& a) {
 
 TEST_P(WindowTest, EveryWriteSchedulesOneRunAfter100Ms) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     settle_start_up(a);
     const int before = a.evaluations();
 
     QElapsedTimer clock;
     clock.start();
-    a.v_payout->set(QStringLiteral("1400"));  // unchanged value: still a run
+    a.v_payout()->set(QStringLiteral("1400"));  // unchanged value: still a run
     EXPECT_EQ(a.evaluations(), before);
     QTest::qWait(40);
     if (clock.elapsed() < 90) {
@@ -68,7 +68,7 @@ TEST_P(WindowTest, EveryWriteSchedulesOneRunAfter100Ms) {
 
 TEST_P(WindowTest, BurstOfTypingRunsOncePerKeystrokeOnTheFinalValue) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     settle_start_up(a);
     const int before = a.evaluations();
     QElapsedTimer clock;
@@ -78,7 +78,7 @@ TEST_P(WindowTest, BurstOfTypingRunsOncePerKeystrokeOnTheFinalValue) {
     cpc->selectAll();
     QTest::keyClick(cpc, Qt::Key_Delete);  // emptying the field is a write as well
     QTest::keyClicks(cpc, "10");
-    EXPECT_EQ(a.v_cpc->get(), "10");
+    EXPECT_EQ(a.v_cpc()->get(), "10");
     if (clock.elapsed() < 90) {
         EXPECT_EQ(a.evaluations(), before);  // nothing runs within the 100 ms
     }
@@ -87,75 +87,75 @@ TEST_P(WindowTest, BurstOfTypingRunsOncePerKeystrokeOnTheFinalValue) {
     // Three writes, three runs, each 100 ms after its keystroke: all read the final "10".
     EXPECT_EQ(a.evaluations(), before + 3);
     // 700 clicks at 10 with 10 % extra: cost 7700, profit 20475 a day.
-    EXPECT_EQ(a.r_profit_d->get(), "+20 475₽");
+    EXPECT_EQ(a.r_profit_d()->get(), "+20 475₽");
 }
 
 TEST_P(WindowTest, NotANumberLeavesEveryResultAsItWas) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     settle_start_up(a);
     const QStringList before = shown_results(a);
-    QWidget* first_detail_row = a.details_frame->findChildren<QWidget*>().value(0);
+    QWidget* first_detail_row = a.details_frame()->findChildren<QWidget*>().value(0);
     const int runs = a.evaluations();
 
     for (ObservableVar* field :
-         {a.v_cpc, a.v_conv, a.v_approve, a.v_payout, a.v_clicks, a.v_extra}) {
+         {a.v_cpc(), a.v_conv(), a.v_approve(), a.v_payout(), a.v_clicks(), a.v_extra()}) {
         const QString good = field->get();
         for (const char* bad : {"", "abc", "5,5", "1.2.3", "inf"}) {
             field->set(QString::fromUtf8(bad));
             a._calculate();
             EXPECT_EQ(shown_results(a), before) << bad;
             // Not even rebuilt: the same row widget is still there.
-            EXPECT_EQ(a.details_frame->findChildren<QWidget*>().value(0), first_detail_row);
+            EXPECT_EQ(a.details_frame()->findChildren<QWidget*>().value(0), first_detail_row);
         }
         field->set(good);
     }
     EXPECT_EQ(a.evaluations(), runs);
 
-    a.v_cpc->set(QStringLiteral("6"));
+    a.v_cpc()->set(QStringLiteral("6"));
     a._calculate();
     EXPECT_EQ(a.evaluations(), runs + 1);
-    EXPECT_EQ(a.r_profit_d->get(), "+23 555₽");  // 28175 - 700 * 6 * 1.1
+    EXPECT_EQ(a.r_profit_d()->get(), "+23 555₽");  // 28175 - 700 * 6 * 1.1
 }
 
 TEST_P(WindowTest, LaunchDateAndResultWritesScheduleNothing) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     settle_start_up(a);
     const int runs = a.evaluations();
-    a.v_date->set(QStringLiteral("not a date at all"));
-    a.r_roi->set(QStringLiteral("x"));
+    a.v_date()->set(QStringLiteral("not a date at all"));
+    a.r_roi()->set(QStringLiteral("x"));
     settle();
     EXPECT_EQ(a.evaluations(), runs);
     a._calculate();  // any date text: the evaluation still runs
     EXPECT_EQ(a.evaluations(), runs + 1);
-    EXPECT_EQ(a.r_roi->get(), "631.8%");
+    EXPECT_EQ(a.r_roi()->get(), "631.8%");
 }
 
 TEST_P(WindowTest, ClicksAreCutToAWholeNumber) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     const QString cost = russian() ? "Затраты/день:" : "Cost/day:";
     auto shown_cost = [&] {
-        const QStringList details = label_texts(a.details_frame);
+        const QStringList details = label_texts(a.details_frame());
         return details.value(details.indexOf(cost) + 1);
     };
-    a.v_clicks->set(QStringLiteral("7.9"));
+    a.v_clicks()->set(QStringLiteral("7.9"));
     a._calculate();
     EXPECT_EQ(shown_cost(), "38₽");  // 7 clicks * 5 * 1.1 is exactly 38.5: a tie, to even
-    a.v_clicks->set(QStringLiteral("-3"));
+    a.v_clicks()->set(QStringLiteral("-3"));
     a._calculate();
     EXPECT_EQ(shown_cost(), "-16₽");  // exactly -16.5, to even
 }
 
 TEST_P(WindowTest, BannedSourceShowsARedWarningBox) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     const EngineTexts& e = texts().engine;
-    a.v_vertical->set(qs(e.verticals.gambling));
+    a.v_vertical()->set(qs(e.verticals.gambling));
     a._calculate();
 
-    const auto boxes = a.warn_frame->findChildren<RingFrame*>(Qt::FindDirectChildrenOnly);
+    const auto boxes = a.warn_frame()->findChildren<RingFrame*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(background_of(boxes[0]), qs(C.red));
     EXPECT_EQ(boxes[0]->ring_colour(), qs(C.red));
@@ -170,21 +170,22 @@ TEST_P(WindowTest, BannedSourceShowsARedWarningBox) {
     }
     EXPECT_TRUE(lines[0]->text().startsWith(russian() ? "🚫 ЗАПРЕЩЕНО: Facebook Ads"
                                                       : "🚫 BANNED: Facebook Ads"));
-    EXPECT_EQ(a.rec_btn->text(), russian() ? "  ✗  Запуск невозможен — смените источник"
-                                           : "  ✗  Launch impossible — change source");
-    EXPECT_EQ(background_of(a.rec_btn), qs(C.red));
-    EXPECT_EQ(a.risk_bar->badge->text(), russian() ? "Риск: 8/10" : "Risk: 8/10");
-    EXPECT_EQ(background_of(a.risk_bar->badge), qs(C.red));
-    EXPECT_TRUE(label_texts(a.risk_detail_frame).contains(russian() ? "+4 (бан)" : "+4 (banned)"));
+    EXPECT_EQ(a.rec_btn()->text(), russian() ? "  ✗  Запуск невозможен — смените источник"
+                                             : "  ✗  Launch impossible — change source");
+    EXPECT_EQ(background_of(a.rec_btn()), qs(C.red));
+    EXPECT_EQ(a.risk_bar()->badge->text(), russian() ? "Риск: 8/10" : "Risk: 8/10");
+    EXPECT_EQ(background_of(a.risk_bar()->badge), qs(C.red));
+    EXPECT_TRUE(
+        label_texts(a.risk_detail_frame()).contains(russian() ? "+4 (бан)" : "+4 (banned)"));
 }
 
 TEST_P(WindowTest, RestrictedSourceShowsABrownWarningBox) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     const EngineTexts& e = texts().engine;
-    a.v_vertical->set(qs(e.verticals.bookmakers));  // restricted on Facebook Ads, grey
+    a.v_vertical()->set(qs(e.verticals.bookmakers));  // restricted on Facebook Ads, grey
     a._calculate();
-    const auto boxes = a.warn_frame->findChildren<RingFrame*>(Qt::FindDirectChildrenOnly);
+    const auto boxes = a.warn_frame()->findChildren<RingFrame*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(background_of(boxes[0]), "#7c3404");
     EXPECT_EQ(boxes[0]->ring_colour(), qs(C.orange));
@@ -194,18 +195,18 @@ TEST_P(WindowTest, RestrictedSourceShowsABrownWarningBox) {
     EXPECT_TRUE(lines[0]->text().startsWith("⚠️"));
 
     // Back to a white vertical: the box goes.
-    a.v_vertical->set(QStringLiteral("E-commerce"));
+    a.v_vertical()->set(QStringLiteral("E-commerce"));
     a._calculate();
-    EXPECT_TRUE(a.warn_frame->findChildren<QWidget*>().isEmpty());
+    EXPECT_TRUE(a.warn_frame()->findChildren<QWidget*>().isEmpty());
 }
 
 TEST_P(WindowTest, MillionSuffixIsTheBuildsOwn) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
-    a.v_payout->set(QStringLiteral("5000"));
+    KivoAnalyzerProbe& a = w.probe;
+    a.v_payout()->set(QStringLiteral("5000"));
     a._calculate();
     const QString suffix = russian() ? "\u041c\u20bd" : "M\u20bd";
-    EXPECT_TRUE(a.r_profit_m->get().endsWith(suffix)) << a.r_profit_m->get().toStdString();
+    EXPECT_TRUE(a.r_profit_m()->get().endsWith(suffix)) << a.r_profit_m()->get().toStdString();
     EXPECT_EQ(a._fmt_money(1000000), "1.0" + suffix);
 }
 
@@ -240,9 +241,9 @@ TEST_P(WindowTest, WithoutCallbackClicksDoNothingButHoverStillWorks) {
     auto* ru_btn = w.root->findChild<QLabel*>(QStringLiteral("ru_btn"));
     QTest::mouseClick(en_btn, Qt::LeftButton);
     QTest::mouseClick(ru_btn, Qt::LeftButton);
-    w.window->_switch_to(QStringLiteral("en"));
+    w.probe._switch_to(QStringLiteral("en"));
     EXPECT_TRUE(w.root->isVisible());
-    EXPECT_EQ(w.window->r_roi->get(), "631.8%");
+    EXPECT_EQ(w.probe.r_roi()->get(), "631.8%");
     send_enter(en_btn);
     EXPECT_EQ(foreground_of(en_btn), qs(C.accent));
 }
@@ -303,9 +304,9 @@ TEST_P(WindowTest, BodyColumnsKeepTheRatio45To55) {
             EXPECT_EQ(panel->sb->width(), 8);
         }
         // The two small cards share their row equally; the month card spans both.
-        KivoAnalyzer& a = *w.window;
-        EXPECT_LE(std::abs(a.card_roi->width() - a.card_pd->width()), 1);
-        EXPECT_EQ(a.card_pm->width(), a.card_roi->width() + 8 + a.card_pd->width());
+        KivoAnalyzerProbe& a = w.probe;
+        EXPECT_LE(std::abs(a.card_roi()->width() - a.card_pd()->width()), 1);
+        EXPECT_EQ(a.card_pm()->width(), a.card_roi()->width() + 8 + a.card_pd()->width());
     }
     w.root->resize(500, 300);
     QApplication::processEvents();
@@ -376,13 +377,13 @@ TEST_P(WindowTest, WheelOverAListScrollsThePanelNotTheList) {
     auto* left = w.root->findChild<ScrollPanel*>(QStringLiteral("left"));
     QComboBox* source = w.combos()[2];
     send_enter(left->canvas->viewport());
-    const int runs = w.window->evaluations();
+    const int runs = w.probe.evaluations();
     send_wheel(source, -120);
     EXPECT_EQ(source->currentIndex(), 0);
     EXPECT_GT(left->canvas->verticalScrollBar()->value(), 0);
     settle();
-    EXPECT_GE(w.window->evaluations(), runs);
-    EXPECT_EQ(w.window->v_source->get(), "Facebook Ads");
+    EXPECT_GE(w.probe.evaluations(), runs);
+    EXPECT_EQ(w.probe.v_source()->get(), "Facebook Ads");
 
     // An open list keeps its own wheel.
     QComboBox* vertical = w.combos()[1];
@@ -431,7 +432,7 @@ TEST_P(WindowTest, DestroyedWindowLeavesNoPendingWork) {
     QPointer<WheelSlot> wheel = w->root->findChild<WheelSlot*>();
     ASSERT_FALSE(wheel.isNull());
     send_enter(w->root->findChild<ScrollPanel*>(QStringLiteral("left"))->canvas->viewport());
-    w->window->v_cpc->set(QStringLiteral("7"));  // a run 100 ms from now
+    w->probe.v_cpc()->set(QStringLiteral("7"));  // a run 100 ms from now
     w.reset();                                   // the window goes before it falls due
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(wheel.isNull());
@@ -452,7 +453,7 @@ TEST_P(WindowTest, RecalculationKeepsTheResultsPanelWhereItWasScrolled) {
     bar->setValue(bar->maximum());
     const int bottom = bar->value();
     for (int i = 0; i < 3; ++i) {
-        w.window->_calculate();
+        w.probe._calculate();
         QApplication::processEvents();
         EXPECT_EQ(bar->value(), bottom) << i;
     }

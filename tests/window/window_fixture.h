@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "kivo_analyzer_probe.h"
 #include "texts/text_set.h"
 #include "window/kivo_analyzer.h"
 #include "window/labeled_fields.h"
@@ -18,7 +19,8 @@ struct WindowUnderTest {
     explicit WindowUnderTest(const TextSet& texts, KivoAnalyzer::SwitchLang switch_lang = {},
                              std::optional<QString> lang = std::nullopt)
         : root(std::make_unique<QWidget>()),
-          window(new KivoAnalyzer(root.get(), texts, std::move(switch_lang), std::move(lang))) {}
+          window(new KivoAnalyzer(root.get(), texts, std::move(switch_lang), std::move(lang))),
+          probe(*window) {}
 
     // The entry field bound to `var` (found through the labelled entries of the form).
     QLineEdit* entry_of(const ObservableVar* var) const {
@@ -36,6 +38,7 @@ struct WindowUnderTest {
 
     std::unique_ptr<QWidget> root;
     KivoAnalyzer* window;  // owned by root
+    KivoAnalyzerProbe probe;
 };
 
 class WindowTest : public ::testing::TestWithParam<const TextSet*> {

@@ -101,7 +101,7 @@ TEST_P(WindowTest, HeaderSeparatorAndBodyStandWhereTheirMarginsPutThem) {
 
 TEST_P(WindowTest, PanelBlocksKeepTheirGaps) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     const WindowTexts& t = texts().window;
     auto* left = w.root->findChild<ScrollPanel*>(QStringLiteral("left"));
     auto* right = w.root->findChild<ScrollPanel*>(QStringLiteral("right"));
@@ -149,15 +149,15 @@ TEST_P(WindowTest, PanelBlocksKeepTheirGaps) {
         // Results panel, top to bottom: (upper widget, lower widget, gap between them).
         const std::tuple<const QWidget*, const QWidget*, int> gaps[] = {
             {results_heading, results_sub, 2},
-            {results_sub, a.card_roi, 12},
-            {a.card_roi, a.card_pm, 4 + 8},
-            {a.card_pm, a.risk_bar, 10},
-            {a.risk_bar, verdict_caption, 10},
-            {verdict_caption, a.rec_btn, 4},
-            {a.rec_btn, a.warn_frame, 10},
-            {a.warn_frame, a.risk_detail_frame, 6},
-            {a.risk_detail_frame, a.factors_frame, 8},
-            {a.factors_frame, a.details_frame, 10},
+            {results_sub, a.card_roi(), 12},
+            {a.card_roi(), a.card_pm(), 4 + 8},
+            {a.card_pm(), a.risk_bar(), 10},
+            {a.risk_bar(), verdict_caption, 10},
+            {verdict_caption, a.rec_btn(), 4},
+            {a.rec_btn(), a.warn_frame(), 10},
+            {a.warn_frame(), a.risk_detail_frame(), 6},
+            {a.risk_detail_frame(), a.factors_frame(), 8},
+            {a.factors_frame(), a.details_frame(), 10},
         };
         EXPECT_EQ(in_right(results_heading).top(), 18);
         EXPECT_EQ(in_right(results_heading).left(), 18);
@@ -166,8 +166,9 @@ TEST_P(WindowTest, PanelBlocksKeepTheirGaps) {
                 << upper->metaObject()->className() << " / " << lower->metaObject()->className();
         }
         // The full-width blocks stand 18 pixels in from both sides.
-        const QWidget* const blocks[] = {a.card_pm,           a.risk_bar,      a.rec_btn,
-                                         a.risk_detail_frame, a.factors_frame, a.details_frame};
+        const QWidget* const blocks[] = {a.card_pm(),       a.risk_bar(),
+                                         a.rec_btn(),       a.risk_detail_frame(),
+                                         a.factors_frame(), a.details_frame()};
         for (const QWidget* block : blocks) {
             EXPECT_EQ(in_right(block).left(), 18);
             EXPECT_EQ(in_right(block).width(), right->inner->width() - 36);
@@ -199,7 +200,7 @@ std::pair<int, int> ink_columns(const QImage& image, QColor ink) {
 
 TEST_P(WindowTest, AtTheSmallestSizeNothingIsCutOff) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     w.root->resize(900, 600);
     w.root->show();
     QApplication::processEvents();
@@ -220,10 +221,10 @@ TEST_P(WindowTest, AtTheSmallestSizeNothingIsCutOff) {
 
     // Long figures (a huge loss shown in millions, a ROI of ten digits) keep every character
     // inside their card: no ink at the label's edges.
-    a.v_payout->set(QStringLiteral("-123456789012"));
+    a.v_payout()->set(QStringLiteral("-123456789012"));
     a._calculate();
     QApplication::processEvents();
-    for (MetricCard* card : {a.card_roi, a.card_pd, a.card_pm}) {
+    for (MetricCard* card : {a.card_roi(), a.card_pd(), a.card_pm()}) {
         QLabel* value = card->value_label;
         SCOPED_TRACE(value->text().toStdString());
         ASSERT_GT(value->text().size(), 10);

@@ -26,7 +26,7 @@ TEST_P(WindowTest, RootIsSetUpAsTheProductWindow) {
     EXPECT_EQ(w.window->parent(), w.root.get());
     // Destroyed after every widget of the root, so no widget outlives its variable.
     EXPECT_EQ(w.root->children().last(), w.window);
-    EXPECT_EQ(w.window->current_lang, QString::fromUtf8(texts().lang));
+    EXPECT_EQ(w.probe.current_lang(), QString::fromUtf8(texts().lang));
 }
 
 TEST_P(WindowTest, RootIsShownOnlyWithTheFirstResultsInPlace) {
@@ -59,21 +59,21 @@ TEST_P(WindowTest, RootIsShownOnlyWithTheFirstResultsInPlace) {
 TEST_P(WindowTest, FormOpensWithItsStartValues) {
     WindowUnderTest w(texts());
     const EngineTexts& e = texts().engine;
-    KivoAnalyzer& a = *w.window;
-    EXPECT_EQ(a.v_model->get(), qs(e.models.per_click));
-    EXPECT_EQ(a.v_cpc->get(), "5");
-    EXPECT_EQ(a.v_conv->get(), "5");
-    EXPECT_EQ(a.v_approve->get(), "50");
-    EXPECT_EQ(a.v_payout->get(), "1400");
-    EXPECT_EQ(a.v_clicks->get(), "700");
-    EXPECT_EQ(a.v_vertical->get(), "E-commerce");
-    EXPECT_EQ(a.v_source->get(), "Facebook Ads");
-    EXPECT_EQ(a.v_extra->get(), "10");
-    EXPECT_EQ(a.v_date->get(), QDate::currentDate().toString("dd.MM.yyyy"));
+    KivoAnalyzerProbe& a = w.probe;
+    EXPECT_EQ(a.v_model()->get(), qs(e.models.per_click));
+    EXPECT_EQ(a.v_cpc()->get(), "5");
+    EXPECT_EQ(a.v_conv()->get(), "5");
+    EXPECT_EQ(a.v_approve()->get(), "50");
+    EXPECT_EQ(a.v_payout()->get(), "1400");
+    EXPECT_EQ(a.v_clicks()->get(), "700");
+    EXPECT_EQ(a.v_vertical()->get(), "E-commerce");
+    EXPECT_EQ(a.v_source()->get(), "Facebook Ads");
+    EXPECT_EQ(a.v_extra()->get(), "10");
+    EXPECT_EQ(a.v_date()->get(), QDate::currentDate().toString("dd.MM.yyyy"));
 
     QStringList entries;
     for (QLineEdit* edit : w.entries()) entries << edit->text();
-    EXPECT_EQ(entries, (QStringList{"5", "5", "50", "1400", "700", "10", a.v_date->get()}));
+    EXPECT_EQ(entries, (QStringList{"5", "5", "50", "1400", "700", "10", a.v_date()->get()}));
 
     const auto combos = w.combos();
     ASSERT_EQ(combos.size(), 3);
@@ -121,29 +121,30 @@ TEST_P(WindowTest, FieldsCarryTheirLabelsAndHints) {
 
 TEST_P(WindowTest, FirstResultsAreThoseOfTheStartValues) {
     WindowUnderTest w(texts());
-    KivoAnalyzer& a = *w.window;
+    KivoAnalyzerProbe& a = w.probe;
     const bool ru = russian();
-    EXPECT_EQ(a.r_roi->get(), "631.8%");
-    EXPECT_EQ(a.r_profit_d->get(), "+24 325₽");
-    EXPECT_EQ(a.r_profit_m->get(), "+729 750₽");
-    EXPECT_EQ(a.card_roi->value_label->text(), "631.8%");
-    EXPECT_EQ(a.card_pm->value_label->text(), "+729 750₽");
-    EXPECT_EQ(foreground_of(a.card_roi->value_label), qs(C.green));
-    EXPECT_EQ(foreground_of(a.card_pd->value_label), qs(C.green));
-    EXPECT_EQ(foreground_of(a.card_pm->value_label), qs(C.green));
+    EXPECT_EQ(a.r_roi()->get(), "631.8%");
+    EXPECT_EQ(a.r_profit_d()->get(), "+24 325₽");
+    EXPECT_EQ(a.r_profit_m()->get(), "+729 750₽");
+    EXPECT_EQ(a.card_roi()->value_label->text(), "631.8%");
+    EXPECT_EQ(a.card_pm()->value_label->text(), "+729 750₽");
+    EXPECT_EQ(foreground_of(a.card_roi()->value_label), qs(C.green));
+    EXPECT_EQ(foreground_of(a.card_pd()->value_label), qs(C.green));
+    EXPECT_EQ(foreground_of(a.card_pm()->value_label), qs(C.green));
 
-    EXPECT_EQ(a.risk_bar->badge->text(), ru ? "Риск: 2/10" : "Risk: 2/10");
-    EXPECT_EQ(background_of(a.risk_bar->badge), qs(C.green));
+    EXPECT_EQ(a.risk_bar()->badge->text(), ru ? "Риск: 2/10" : "Risk: 2/10");
+    EXPECT_EQ(background_of(a.risk_bar()->badge), qs(C.green));
     int lit = 0;
-    for (QLabel* dot : a.risk_bar->dots) lit += foreground_of(dot) == qs(C.green);
+    for (QLabel* dot : a.risk_bar()->dots) lit += foreground_of(dot) == qs(C.green);
     EXPECT_EQ(lit, 2);
-    EXPECT_EQ(foreground_of(a.risk_bar->dots[1]), qs(C.green));
+    EXPECT_EQ(foreground_of(a.risk_bar()->dots[1]), qs(C.green));
 
-    EXPECT_EQ(a.rec_btn->text(), ru ? "  ✓  Отлично — Запускайте!" : "  ✓  Excellent — Launch it!");
-    EXPECT_EQ(background_of(a.rec_btn), qs(C.green));
-    EXPECT_TRUE(a.warn_frame->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(a.rec_btn()->text(),
+              ru ? "  ✓  Отлично — Запускайте!" : "  ✓  Excellent — Launch it!");
+    EXPECT_EQ(background_of(a.rec_btn()), qs(C.green));
+    EXPECT_TRUE(a.warn_frame()->findChildren<QWidget*>().isEmpty());
 
-    const QStringList breakdown = label_texts(a.risk_detail_frame);
+    const QStringList breakdown = label_texts(a.risk_detail_frame());
     if (ru) {
         EXPECT_EQ(breakdown, (QStringList{"Из чего складывается риск:", "  Вертикаль:", "2/10",
                                           "  Источник:", "1/6", "  Модерация:", "+0 (ок)",
@@ -153,13 +154,13 @@ TEST_P(WindowTest, FirstResultsAreThoseOfTheStartValues) {
                                           "  Source:", "1/6", "  Moderation:", "+0 (ok)",
                                           "  Financial:", "+0"}));
     }
-    const auto rows = a.risk_detail_frame->findChildren<QLabel*>();
+    const auto rows = a.risk_detail_frame()->findChildren<QLabel*>();
     EXPECT_EQ(foreground_of(rows[2]), qs(C.accent));
     EXPECT_EQ(foreground_of(rows[4]), qs(C.accent2));
     EXPECT_EQ(foreground_of(rows[6]), qs(C.orange));
     EXPECT_EQ(foreground_of(rows[8]), qs(C.yellow));
 
-    const QStringList factors = label_texts(a.factors_frame);
+    const QStringList factors = label_texts(a.factors_frame());
     if (ru) {
         EXPECT_EQ(
             factors,
@@ -173,7 +174,7 @@ TEST_P(WindowTest, FirstResultsAreThoseOfTheStartValues) {
                                "\nRecommendations:", "• Launch with full budget, scale up"}));
     }
 
-    const QStringList details = label_texts(a.details_frame);
+    const QStringList details = label_texts(a.details_frame());
     if (ru) {
         EXPECT_EQ(details,
                   (QStringList{"Окупаемость:", "0.2 дней", "Модель оплаты:", "CPC - За клики",
@@ -186,7 +187,7 @@ TEST_P(WindowTest, FirstResultsAreThoseOfTheStartValues) {
                                         "Cost/day:", "3 850₽", "Revenue/day:", "28 175₽",
                                         "Leads/day:", "40.2", "Approved/day:", "20.1"}));
     }
-    EXPECT_EQ(a.r_payback->get(), ru ? "0.2 дней" : "0.2 days");
+    EXPECT_EQ(a.r_payback()->get(), ru ? "0.2 дней" : "0.2 days");
 }
 
 TEST_P(WindowTest, StartUpEvaluatesOnceThenThreeMoreTimes) {
@@ -194,16 +195,16 @@ TEST_P(WindowTest, StartUpEvaluatesOnceThenThreeMoreTimes) {
     QElapsedTimer clock;
     clock.start();
     WindowUnderTest w(texts());
-    EXPECT_EQ(w.window->evaluations(), 1);
+    EXPECT_EQ(w.probe.evaluations(), 1);
     QCoreApplication::processEvents();
     if (clock.elapsed() < 90) {
-        EXPECT_EQ(w.window->evaluations(), 1);  // not yet due
+        EXPECT_EQ(w.probe.evaluations(), 1);  // not yet due
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.window->evaluations() >= 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.probe.evaluations() >= 4; }, 2000));
     EXPECT_GE(clock.elapsed(), 100);
     QTest::qWait(150);
-    EXPECT_EQ(w.window->evaluations(), 4);
-    EXPECT_EQ(w.window->r_roi->get(), "631.8%");
+    EXPECT_EQ(w.probe.evaluations(), 4);
+    EXPECT_EQ(w.probe.r_roi()->get(), "631.8%");
 }
 
 TEST_P(WindowTest, WithoutLanguageCodeTheBuildsOwnLabelIsAccented) {
