@@ -13,9 +13,12 @@
 #include <QWidget>
 
 #include "icon_test_support.h"
+#include "tests/support/widget_texts.h"
 #include "texts/about_texts.h"
 
 namespace {
+
+using qt_test_support::label_texts;
 
 // Collects the addresses that QDesktopServices hands to it in place of a browser.
 class UrlRecorder : public QObject {
@@ -37,12 +40,6 @@ class AboutWindowTest : public ::testing::Test {
     ScopedTempFolder temp;  // the window's icon file lands here
     QWidget root;
 };
-
-QStringList label_texts(QWidget* window) {
-    QStringList texts;
-    for (QLabel* label : window->findChildren<QLabel*>()) texts << label->text();
-    return texts;
-}
 
 int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 

@@ -12,11 +12,13 @@
 #include "installer/ui/native_splash_adapter.h"
 #include "installer/ui/screen_geometry.h"
 #include "installer/ui/splash_screen.h"
+#include "tests/support/widget_texts.h"
 
 namespace varnel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using qt_test_support::label_texts;
 
 long elapsed_ms(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
@@ -50,9 +52,8 @@ TEST(SplashScreen, IsABorderlessTopMostWindowInTheMiddleOfTheScreen) {
     EXPECT_EQ(splash.root->pos(), centred_origin(screen_size(), {360, 200}));
     EXPECT_EQ(splash.root->palette().color(QPalette::Window), QColor("#15233b"));
 
-    QStringList texts;
-    for (const QLabel* label : splash.root->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_EQ(texts, QStringList({"Qor Lumet", "Preparing installer, please wait..."}));
+    EXPECT_EQ(label_texts(splash.root),
+              QStringList({"Qor Lumet", "Preparing installer, please wait..."}));
 
     ASSERT_NE(splash.canvas, nullptr);
     EXPECT_EQ(splash.canvas->size(), QSize(44, 44));

@@ -13,18 +13,14 @@
 #include <functional>
 #include <ostream>
 
+#include "tests/support/widget_texts.h"
 #include "texts/text_set.h"
+
+using qt_test_support::label_texts;
 
 // A parameter of the tests that run once per language prints as its language code, so the
 // test names stay the same from run to run.
 inline void PrintTo(const TextSet* set, std::ostream* os) { *os << set->lang; }
-
-// The texts of every label below `widget`, depth first in creation order.
-inline QStringList label_texts(const QWidget* widget) {
-    QStringList texts;
-    for (const QLabel* label : widget->findChildren<QLabel*>()) texts << label->text();
-    return texts;
-}
 
 inline void send_enter(QWidget* widget, QPoint global = QPoint(100, 100)) {
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(global));
