@@ -163,8 +163,13 @@ class InstallerWindow {
     void destroy_root();
     void delete_root_now();
 
+    // True while a box or chooser of the window runs its own loop.
+    bool modal_running() const { return !open_dialogs_.empty(); }
+
     bool closing_ = false;
-    int modal_depth_ = 0;
+    // The boxes and choosers whose loops run, outermost first: one entry per run_modal call
+    // that has not returned (an entry goes null if its dialog is deleted, yet stays until
+    // that call returns).
     std::vector<QPointer<QDialog>> open_dialogs_;
 
     std::shared_ptr<PostChannel> channel_;
