@@ -37,6 +37,9 @@ class QPushButton;
 namespace varnel {
 
 class InstallerWindow;
+namespace testing {
+class InstallerWindowProbe;
+}
 
 // The top-level window: its close request goes to on_cancel instead of closing it.
 class InstallerRoot : public QWidget {
@@ -123,6 +126,21 @@ class InstallerWindow {
     // True once the window's end has been asked for (it may still wait for a box).
     bool closing() const { return closing_; }
 
+  private:
+    // Tests read and set the state below through this probe (tests/installer_ui/support).
+    friend class testing::InstallerWindowProbe;
+    // Posts the animated copies' reports to the bar and the status line.
+    class WindowCopySink;
+
+    // Destroys the window: no more posts, the event loop of run() ends. With a box or
+    // chooser still running its own loop, those are closed first and the window goes once
+    // they have returned.
+    void destroy_root();
+    void delete_root_now();
+
+    // True while a box or chooser of the window runs its own loop.
+    bool modal_running() const { return !open_dialogs_.empty(); }
+
     // --- state ---------------------------------------------------------------------------
     const Config cfg;
     Splash* _splash = nullptr;
@@ -155,16 +173,6 @@ class InstallerWindow {
     // Blink of the accept box.
     bool _license_blinking = false;
     bool _license_blink_state = false;
-
-  private:
-    // Destroys the window: no more posts, the event loop of run() ends. With a box or
-    // chooser still running its own loop, those are closed first and the window goes once
-    // they have returned.
-    void destroy_root();
-    void delete_root_now();
-
-    // True while a box or chooser of the window runs its own loop.
-    bool modal_running() const { return !open_dialogs_.empty(); }
 
     bool closing_ = false;
     // The boxes and choosers whose loops run, outermost first: one entry per run_modal call
