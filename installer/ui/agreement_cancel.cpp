@@ -87,7 +87,7 @@ void InstallerWindow::_stop_license_blink() {
 void InstallerWindow::on_cancel() {
     // A close request while one of the window's boxes is open waits for that box; once the
     // window is closing there is nothing left to cancel.
-    if (closing() || modal_depth_ > 0) return;
+    if (closing() || modal_running()) return;
     if (install_started) {
         const auto answer = show_box(QMessageBox::Question, QStringLiteral("Cancel"),
                                      QStringLiteral("Installation is in progress. Abort?"),

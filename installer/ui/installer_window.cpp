@@ -95,16 +95,14 @@ void InstallerWindow::post(std::function<void()> action) {
 
 int InstallerWindow::run_modal(QDialog& dialog) {
     if (closing_) return QDialog::Rejected;
+    // Nested loops return innermost first, so this call's entry is the last one when it
+    // returns, even should its guard have gone null meanwhile.
     open_dialogs_.emplace_back(&dialog);
-    ++modal_depth_;
     const int result = dialog.exec();
-    --modal_depth_;
-    std::erase_if(open_dialogs_, [&dialog](const QPointer<QDialog>& d) {
-        return d.isNull() || d.data() == &dialog;
-    });
+    open_dialogs_.pop_back();
     // The last box has returned: a destroy asked for meanwhile can happen now, from the
     // loop that will also run the deferred deletion.
-    if (modal_depth_ == 0 && closing_) delete_root_now();
+    if (!modal_running() && closing_) delete_root_now();
     return result;
 }
 
@@ -123,7 +121,7 @@ void InstallerWindow::destroy_root() {
     try {
         closing_ = true;
         if (channel_) channel_->close();
-        if (modal_depth_ > 0) {
+        if (modal_running()) {
             // Deleting the window now would free boxes whose loops still run (they are its
             // children): close them; the last one to return finishes the destroy.
             for (const QPointer<QDialog>& dialog : open_dialogs_)

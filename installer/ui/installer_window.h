@@ -37,6 +37,9 @@ class QPushButton;
 namespace varnel {
 
 class InstallerWindow;
+namespace testing {
+class InstallerWindowProbe;
+}
 
 // The top-level window: its close request goes to on_cancel instead of closing it.
 class InstallerRoot : public QWidget {
@@ -65,18 +68,12 @@ class InstallerWindow {
     InstallerWindow(const InstallerWindow&) = delete;
     InstallerWindow& operator=(const InstallerWindow&) = delete;
 
-    // Places the window in the middle of the screen: 650x600+x+y.
-    void _center_window();
     // Runs the event loop until `root` is destroyed.
     void run();
-
-    // --- layout ------------------------------------------------------------------------
-    void _create_widgets();
 
     // --- spinner, progress and folder choice (GUI thread unless said otherwise) ----------
     void _spinner_start();
     void _spinner_stop();
-    void _spinner_loop();
     void browse_folder();
     // Worker thread: posts the bar value and the status text; never throws.
     void update_progress(int percent, const QString& status_text);
@@ -89,18 +86,11 @@ class InstallerWindow {
 
     // --- agreement, cancel and failure -------------------------------------------------
     void start_installation();
-    void _on_license_var_changed();
     void _start_license_blink();
-    void _license_blink_tick();
-    void _stop_license_blink();
     void on_cancel();
     // Worker thread: posts the failure handling (delete what was recorded, stop spinner and
     // blink, error box, close); never throws.
     void fatal(const QString& title, const QString& message);
-
-    // --- the installation (worker thread) -------------------------------------------------
-    void _run_installation(std::string install_dir, bool want_desktop_shortcut,
-                           bool want_start_menu_shortcut, bool want_launch_after);
 
     // True while the worker's thread runs.
     bool worker_running() const { return worker_running_.load(); }
@@ -122,6 +112,37 @@ class InstallerWindow {
         QMessageBox::StandardButton default_button = QMessageBox::NoButton);
     // True once the window's end has been asked for (it may still wait for a box).
     bool closing() const { return closing_; }
+
+  private:
+    // Tests read and set the state below through this probe (tests/installer_ui/support).
+    friend class testing::InstallerWindowProbe;
+    // Posts the animated copies' reports to the bar and the status line.
+    class WindowCopySink;
+
+    // --- steps that only the window itself takes ---------------------------------------
+    // Places the window in the middle of the screen: 650x600+x+y.
+    void _center_window();
+    // The layout (window_layout.cpp).
+    void _create_widgets();
+    // One frame of the spinner, then the next one scheduled while it runs.
+    void _spinner_loop();
+    // The write notification of `license_accepted`: the flag the worker polls follows it.
+    void _on_license_var_changed();
+    // One phase of the accept box's blink, then the next one scheduled while it blinks.
+    void _license_blink_tick();
+    void _stop_license_blink();
+    // The installation itself, on the worker thread (installation_worker.cpp).
+    void _run_installation(std::string install_dir, bool want_desktop_shortcut,
+                           bool want_start_menu_shortcut, bool want_launch_after);
+
+    // Destroys the window: no more posts, the event loop of run() ends. With a box or
+    // chooser still running its own loop, those are closed first and the window goes once
+    // they have returned.
+    void destroy_root();
+    void delete_root_now();
+
+    // True while a box or chooser of the window runs its own loop.
+    bool modal_running() const { return !open_dialogs_.empty(); }
 
     // --- state ---------------------------------------------------------------------------
     const Config cfg;
@@ -156,15 +177,10 @@ class InstallerWindow {
     bool _license_blinking = false;
     bool _license_blink_state = false;
 
-  private:
-    // Destroys the window: no more posts, the event loop of run() ends. With a box or
-    // chooser still running its own loop, those are closed first and the window goes once
-    // they have returned.
-    void destroy_root();
-    void delete_root_now();
-
     bool closing_ = false;
-    int modal_depth_ = 0;
+    // The boxes and choosers whose loops run, outermost first: one entry per run_modal call
+    // that has not returned (an entry goes null if its dialog is deleted, yet stays until
+    // that call returns).
     std::vector<QPointer<QDialog>> open_dialogs_;
 
     std::shared_ptr<PostChannel> channel_;

@@ -13,8 +13,10 @@ namespace {
 constexpr int kSpinnerStep = 18;  // degrees per frame, clockwise
 constexpr int kSpinnerFrameMs = 30;
 
+}  // namespace
+
 // Posts each copy report to the window; a failed post ends the copy.
-class WindowCopySink : public CopyProgressSink {
+class InstallerWindow::WindowCopySink : public CopyProgressSink {
   public:
     explicit WindowCopySink(InstallerWindow& window) : window_(window) {}
 
@@ -35,8 +37,6 @@ class WindowCopySink : public CopyProgressSink {
   private:
     InstallerWindow& window_;
 };
-
-}  // namespace
 
 void InstallerWindow::_spinner_start() {
     if (_spinner_running) return;

@@ -27,6 +27,7 @@
 #include "installer/ui/installer_window.h"
 #include "installer/ui/native_splash_adapter.h"
 #include "installer/ui/screen_geometry.h"
+#include "support/installer_window_probe.h"
 #include "support/modal_answerer.h"
 #include "support/quiet_platform.h"
 #include "support/sandbox.h"
@@ -34,6 +35,7 @@
 namespace varnel {
 namespace {
 
+using testing::InstallerWindowProbe;
 using testing::ModalAnswerer;
 
 void process_for(int ms) {
@@ -109,12 +111,13 @@ TEST(InstallerWindowGate, WithoutRightsTheSplashClosesAndAnElevatedCopyStarts) {
     ScopedPlatform scoped(fake);
     RecordingSplash splash;
     InstallerWindow window(&splash);
+    InstallerWindowProbe state(window);
     EXPECT_EQ(splash.calls, std::vector<std::string>{"close"});
     ASSERT_EQ(fake.elevated_starts.size(), 1u);
     EXPECT_EQ(fake.elevated_starts[0].arguments,
               (std::vector<std::string>{"a", "b c", "--elevated"}));
     EXPECT_EQ(fake.exit_codes, std::vector<int>{0});
-    EXPECT_TRUE(window.root.isNull()) << "no window is built";
+    EXPECT_TRUE(state.root().isNull()) << "no window is built";
     window.run();  // returns at once
 }
 
@@ -123,13 +126,15 @@ TEST(InstallerWindowGate, RightsOrNoRequirementBuildTheWindow) {
     fake.admin = true;
     ScopedPlatform scoped(fake);
     InstallerWindow with_rights;
-    EXPECT_FALSE(with_rights.root.isNull());
+    InstallerWindowProbe with_rights_state(with_rights);
+    EXPECT_FALSE(with_rights_state.root().isNull());
     EXPECT_TRUE(fake.elevated_starts.empty());
 
     fake.admin = false;
     fake.admin_throws = true;  // would read as "no rights" if it were asked
     InstallerWindow not_required(nullptr, no_elevation());
-    EXPECT_FALSE(not_required.root.isNull());
+    InstallerWindowProbe not_required_state(not_required);
+    EXPECT_FALSE(not_required_state.root().isNull());
     EXPECT_TRUE(fake.elevated_starts.empty());
     EXPECT_TRUE(fake.exit_codes.empty());
 }
@@ -137,10 +142,11 @@ TEST(InstallerWindowGate, RightsOrNoRequirementBuildTheWindow) {
 TEST_F(WindowFixture, ConstructionDrivesTheSplashAndShowsTheWindowAfterItCloses) {
     RecordingSplash splash;
     InstallerWindow window(&splash, no_elevation());
+    InstallerWindowProbe state(window);
     EXPECT_EQ(splash.calls, (std::vector<std::string>{"pump", "spin 400", "close"}));
     EXPECT_EQ(splash.windows_shown_at_close, 0) << "the window shows only after the splash";
-    ASSERT_FALSE(window.root.isNull());
-    EXPECT_TRUE(window.root->isVisible());
+    ASSERT_FALSE(state.root().isNull());
+    EXPECT_TRUE(state.root()->isVisible());
 }
 
 // A packager's start-up image that notes whether the installer window was shown before it
@@ -166,15 +172,17 @@ TEST_F(WindowFixture, NativeImageStaysAtLeast400MsAndIsClosedOnceBeforeTheWindow
     QElapsedTimer timer;
     timer.start();
     InstallerWindow window(&adapter, no_elevation());
+    InstallerWindowProbe state(window);
     EXPECT_GE(timer.elapsed(), 400);
     EXPECT_EQ(image->closes, 1);
     EXPECT_EQ(image->windows_shown_at_close, 0);
-    EXPECT_TRUE(window.root->isVisible());
+    EXPECT_TRUE(state.root()->isVisible());
 }
 
 TEST_F(WindowFixture, StartsWaitingWithTheDefaultsOfTheLayout) {
     InstallerWindow window(nullptr, no_elevation());
-    QWidget* root = window.root;
+    InstallerWindowProbe state(window);
+    QWidget* root = state.root();
     EXPECT_EQ(root->windowTitle(), "Installing Qor Lumet v1.0.0");
     EXPECT_EQ(root->size(), QSize(650, 600));
     EXPECT_EQ(root->minimumSize(), QSize(650, 600));
@@ -182,7 +190,7 @@ TEST_F(WindowFixture, StartsWaitingWithTheDefaultsOfTheLayout) {
     EXPECT_EQ(root->pos(), centred_origin(screen_size(), {650, 600}));
 
     const QString default_dir = QString::fromStdString(box.program_files() + "/Qor Lumet");
-    EXPECT_EQ(window.install_path.get(), default_dir);
+    EXPECT_EQ(state.install_path().get(), default_dir);
     EXPECT_EQ(root->findChild<QLineEdit*>()->text(), default_dir);
 
     QStringList groups;
@@ -196,28 +204,28 @@ TEST_F(WindowFixture, StartsWaitingWithTheDefaultsOfTheLayout) {
                                        {"Add a shortcut to the Start menu", true},
                                        {"Launch the program after installation", false},
                                        {"I accept the terms of the license agreement", false}}));
-    EXPECT_FALSE(window.license_accepted.get());
-    EXPECT_FALSE(window._license_accepted_flag);
+    EXPECT_FALSE(state.license_accepted().get());
+    EXPECT_FALSE(state._license_accepted_flag());
 
-    EXPECT_EQ(window.progress_var.get(), 0);
-    EXPECT_EQ(window.progress_bar->value(), 0);
-    EXPECT_EQ(window.progress_bar->maximum(), 100);
-    EXPECT_EQ(window.status_label->text(), "Click \"Install\" to begin");
-    EXPECT_EQ(window._spinner_angle, 0);
-    EXPECT_FALSE(window._spinner_running);
-    EXPECT_EQ(window.spinner_canvas->start_angle(), 0);
-    EXPECT_EQ(window.spinner_canvas->style().arc_colour, QColor("#2196F3"));
-    EXPECT_EQ(window.spinner_canvas->style().box, QRectF(4, 4, 36, 36));
-    EXPECT_EQ(window.install_btn->text(), QString::fromUtf8("🚀  Install"));
-    EXPECT_TRUE(window.install_btn->isEnabled());
+    EXPECT_EQ(state.progress_var().get(), 0);
+    EXPECT_EQ(state.progress_bar()->value(), 0);
+    EXPECT_EQ(state.progress_bar()->maximum(), 100);
+    EXPECT_EQ(state.status_label()->text(), "Click \"Install\" to begin");
+    EXPECT_EQ(state._spinner_angle(), 0);
+    EXPECT_FALSE(state._spinner_running());
+    EXPECT_EQ(state.spinner_canvas()->start_angle(), 0);
+    EXPECT_EQ(state.spinner_canvas()->style().arc_colour, QColor("#2196F3"));
+    EXPECT_EQ(state.spinner_canvas()->style().box, QRectF(4, 4, 36, 36));
+    EXPECT_EQ(state.install_btn()->text(), QString::fromUtf8("🚀  Install"));
+    EXPECT_TRUE(state.install_btn()->isEnabled());
     QStringList buttons;
     for (auto* b : root->findChildren<QPushButton*>()) buttons << b->text();
     EXPECT_TRUE(buttons.contains("Browse...") && buttons.contains("Cancel"));
-    EXPECT_EQ(window._license_default_fg,
-              window.license_checkbutton->palette().color(QPalette::WindowText));
+    EXPECT_EQ(state._license_default_fg(),
+              state.license_checkbutton()->palette().color(QPalette::WindowText));
 
-    window.progress_var.set(100);
-    EXPECT_EQ(window.progress_bar->value(), 100) << "100 fills the bar";
+    state.progress_var().set(100);
+    EXPECT_EQ(state.progress_bar()->value(), 100) << "100 fills the bar";
 }
 
 // Where a widget lies inside the window.
@@ -243,8 +251,9 @@ void expect_font(QWidget* widget, const char* family, int points, bool bold) {
 
 TEST_F(WindowFixture, LayoutStacksTheRowsWithTheirFontsColoursAndGaps) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     process_for(30);
-    QWidget* root = window.root;
+    QWidget* root = state.root();
 
     // The dark header bar across the top, 70 high, with the title centred 18 below its top.
     QLabel* title = nullptr;
@@ -297,42 +306,43 @@ TEST_F(WindowFixture, LayoutStacksTheRowsWithTheirFontsColoursAndGaps) {
                            "Launch the program after installation"}));
 
     // The agreement text, and the accept box 6 below it.
-    expect_font(window.license_text_widget, "Consolas", 8, false);
-    expect_font(window.license_checkbutton, "Segoe UI", 10, true);
-    EXPECT_EQ(in_root(window.license_checkbutton, root).top(),
-              in_root(window.license_text_widget, root).bottom() + 1 + 6);
+    expect_font(state.license_text_widget(), "Consolas", 8, false);
+    expect_font(state.license_checkbutton(), "Segoe UI", 10, true);
+    EXPECT_EQ(in_root(state.license_checkbutton(), root).top(),
+              in_root(state.license_text_widget(), root).bottom() + 1 + 6);
 
     // Progress bar 8 + 8 below the agreement box, then the spinner row 4 below it, the
     // spinner at the left with the status 10 right of it.
-    const QRect bar = in_root(window.progress_bar, root);
+    const QRect bar = in_root(state.progress_bar(), root);
     EXPECT_EQ(bar.top(), license.bottom() + 1 + 8 + 8);
     EXPECT_EQ(bar.left(), 15);
     EXPECT_EQ(bar.width(), 620);
-    const QRect spinner = in_root(window.spinner_canvas, root);
+    const QRect spinner = in_root(state.spinner_canvas(), root);
     EXPECT_EQ(spinner.size(), QSize(44, 44));
     EXPECT_EQ(spinner.left(), 15);
     EXPECT_EQ(spinner.top(), bar.bottom() + 1 + 4);
-    EXPECT_EQ(in_root(window.status_label, root).left(), spinner.right() + 1 + 10);
-    expect_font(window.status_label, "Segoe UI", 9, false);
-    EXPECT_GT(share_of(window.status_label->grab().toImage(), QColor("#666666")), 0.0);
+    EXPECT_EQ(in_root(state.status_label(), root).left(), spinner.right() + 1 + 10);
+    expect_font(state.status_label(), "Segoe UI", 9, false);
+    EXPECT_GT(share_of(state.status_label()->grab().toImage(), QColor("#666666")), 0.0);
 
     // Install, then Cancel at the right edge, 8 apart, 6 + 4 below the spinner row, and
     // 10 above the window's bottom.
-    const QRect install = in_root(window.install_btn, root);
+    const QRect install = in_root(state.install_btn(), root);
     const QRect cancel_at = in_root(cancel, root);
     EXPECT_EQ(cancel_at.right(), 650 - 15 - 1);
     EXPECT_EQ(cancel_at.left(), install.right() + 1 + 8);
     EXPECT_EQ(install.top(), spinner.bottom() + 1 + 6 + 4);
     EXPECT_EQ(std::max(install.bottom(), cancel_at.bottom()), 600 - 10 - 1);
-    EXPECT_EQ(window.install_btn->font().pointSize(), 10);
-    EXPECT_TRUE(window.install_btn->font().bold());
+    EXPECT_EQ(state.install_btn()->font().pointSize(), 10);
+    EXPECT_TRUE(state.install_btn()->font().bold());
     expect_font(cancel, "Segoe UI", 9, false);
-    EXPECT_GT(share_of(window.install_btn->grab().toImage(), QColor("#2196F3")), 0.5);
+    EXPECT_GT(share_of(state.install_btn()->grab().toImage(), QColor("#2196F3")), 0.5);
 }
 
 TEST_F(WindowFixture, AgreementIsReadOnlyStartsAtTheTopAndScrollsToTheEnd) {
     InstallerWindow window(nullptr, no_elevation());
-    QPlainTextEdit* text = window.license_text_widget;
+    InstallerWindowProbe state(window);
+    QPlainTextEdit* text = state.license_text_widget();
     EXPECT_EQ(text->toPlainText(),
               QString::fromUtf8(LICENSE_TEXT.data(), static_cast<int>(LICENSE_TEXT.size())));
     EXPECT_TRUE(text->isReadOnly());
@@ -354,8 +364,9 @@ TEST_F(WindowFixture, AgreementIsReadOnlyStartsAtTheTopAndScrollsToTheEnd) {
 TEST_F(WindowFixture, CloseRequestBeforeInstallDestroysTheWindowWithoutAQuestion) {
     ModalAnswerer answerer;
     InstallerWindow window(nullptr, no_elevation());
-    QPointer<QWidget> root = window.root.data();
-    window.root->close();
+    InstallerWindowProbe state(window);
+    QPointer<QWidget> root = state.root().data();
+    state.root()->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return root.isNull(); }, 3000));
     EXPECT_TRUE(answerer.boxes().empty());
     window.run();  // the window is gone: returns at once
@@ -364,8 +375,9 @@ TEST_F(WindowFixture, CloseRequestBeforeInstallDestroysTheWindowWithoutAQuestion
 TEST_F(WindowFixture, CancelButtonBeforeInstallEndsTheEventLoop) {
     ModalAnswerer answerer;
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     QPushButton* cancel = nullptr;
-    for (auto* b : window.root->findChildren<QPushButton*>())
+    for (auto* b : state.root()->findChildren<QPushButton*>())
         if (b->text() == "Cancel") cancel = b;
     ASSERT_NE(cancel, nullptr);
     QTimer::singleShot(50, cancel, &QPushButton::click);
@@ -373,28 +385,29 @@ TEST_F(WindowFixture, CancelButtonBeforeInstallEndsTheEventLoop) {
     timer.start();
     window.run();
     EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_TRUE(window.root.isNull());
+    EXPECT_TRUE(state.root().isNull());
     EXPECT_TRUE(answerer.boxes().empty());
 }
 
 TEST_F(WindowFixture, SpinnerStartsAtOnceKeepsOneChainAndFreezesWhenStopped) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     window._spinner_start();
-    EXPECT_EQ(window._spinner_angle, 342) << "the first frame runs inside start";
-    EXPECT_EQ(window.spinner_canvas->start_angle(), 342);
+    EXPECT_EQ(state._spinner_angle(), 342) << "the first frame runs inside start";
+    EXPECT_EQ(state.spinner_canvas()->start_angle(), 342);
     window._spinner_start();  // already on: no second chain
-    EXPECT_EQ(window._spinner_angle, 342);
+    EXPECT_EQ(state._spinner_angle(), 342);
 
     // Count the frames of 600 ms. One chain at 30 ms makes at most one frame per 30 ms
     // (fewer on a busy machine); a second chain would double that.
     int turned = 0;
-    int last = window._spinner_angle;
+    int last = state._spinner_angle();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 600) {
         QApplication::processEvents(QEventLoop::AllEvents, 2);
-        turned += (last - window._spinner_angle + 360) % 360;
-        last = window._spinner_angle;
+        turned += (last - state._spinner_angle() + 360) % 360;
+        last = state._spinner_angle();
     }
     const qint64 elapsed = timer.elapsed();
     EXPECT_EQ(turned % 18, 0) << "the arc moves in steps of 18 degrees";
@@ -402,26 +415,27 @@ TEST_F(WindowFixture, SpinnerStartsAtOnceKeepsOneChainAndFreezesWhenStopped) {
     EXPECT_LE(turned / 18, elapsed / 30 + 1) << "more frames than one chain can make";
 
     window._spinner_stop();
-    const int frozen = window._spinner_angle;
+    const int frozen = state._spinner_angle();
     process_for(120);
-    EXPECT_EQ(window._spinner_angle, frozen);
-    EXPECT_EQ(window.spinner_canvas->start_angle(), frozen);
+    EXPECT_EQ(state._spinner_angle(), frozen);
+    EXPECT_EQ(state.spinner_canvas()->start_angle(), frozen);
     window._spinner_start();  // continues from where it stood
-    EXPECT_EQ(window._spinner_angle, (frozen + 342) % 360);
+    EXPECT_EQ(state._spinner_angle(), (frozen + 342) % 360);
 }
 
 TEST_F(WindowFixture, ProgressPostsFromAnotherThreadArriveInOrder) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     std::thread worker([&] {
         window.update_progress(15, "first");
         window.update_progress(40, "second");
     });
     worker.join();
-    EXPECT_EQ(window.progress_var.get(), 0) << "nothing changes before the event loop turns";
+    EXPECT_EQ(state.progress_var().get(), 0) << "nothing changes before the event loop turns";
     process_for(30);
-    EXPECT_EQ(window.progress_var.get(), 40);
-    EXPECT_EQ(window.progress_bar->value(), 40);
-    EXPECT_EQ(window.status_label->text(), "second");
+    EXPECT_EQ(state.progress_var().get(), 40);
+    EXPECT_EQ(state.progress_bar()->value(), 40);
+    EXPECT_EQ(state.status_label()->text(), "second");
 
     // Many posts keep their order.
     std::vector<int> seen;
@@ -436,10 +450,11 @@ TEST_F(WindowFixture, ProgressPostsFromAnotherThreadArriveInOrder) {
 
 TEST_F(WindowFixture, PostsAfterTheWindowIsGoneFailWithoutBlocking) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     window.update_progress(55, "queued before the close");
     window.on_cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root.isNull(); }, 3000));
-    EXPECT_EQ(window.progress_var.get(), 0) << "a queued update does not run after the close";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.root().isNull(); }, 3000));
+    EXPECT_EQ(state.progress_var().get(), 0) << "a queued update does not run after the close";
     std::thread worker([&] {
         EXPECT_NO_THROW(window.update_progress(70, "late"));
         EXPECT_NO_THROW(window.fatal("Error", "late failure"));
@@ -453,25 +468,26 @@ TEST_F(WindowFixture, PostsAfterTheWindowIsGoneFailWithoutBlocking) {
 
 TEST_F(WindowFixture, CopyProgressReachesTheBarAndTheStatusLine) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     box.write("payload/a.bin", "a");
     box.write("payload/sub/b.bin", "b");
     std::thread worker(
         [&] { window._copytree_animated(box.path("payload"), box.path("out"), 50, 70); });
     worker.join();
     process_for(30);
-    EXPECT_EQ(window.progress_var.get(), 70);
-    const QString status = window.status_label->text();
+    EXPECT_EQ(state.progress_var().get(), 70);
+    const QString status = state.status_label()->text();
     EXPECT_TRUE(status == "Copying: a.bin" || status == "Copying: sub/b.bin")
         << status.toStdString();
 
     box.write("one.bin", std::string(3000, 'q'));
-    window.progress_var.set(0);
+    state.progress_var().set(0);
     std::thread file_worker(
         [&] { window._copy_file_animated(box.path("one.bin"), box.path("one.out"), 20, 30); });
     file_worker.join();
     process_for(30);
-    EXPECT_EQ(window.progress_var.get(), 30);
-    EXPECT_EQ(window.status_label->text(), status) << "the file copy leaves the status line";
+    EXPECT_EQ(state.progress_var().get(), 30);
+    EXPECT_EQ(state.status_label()->text(), status) << "the file copy leaves the status line";
 }
 
 TEST_F(WindowFixture, CopyFailsOnceTheWindowIsGone) {
@@ -487,18 +503,19 @@ TEST_F(WindowFixture, CopyFailsOnceTheWindowIsGone) {
 TEST_F(WindowFixture, FailureDeletesOnlyRecordedFilesThenReportsAndCloses) {
     ModalAnswerer answerer;
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     const std::string program = box.write("inst/main", "program");
     const std::string link = box.write("inst/link.desktop", "link");
     const std::string other = box.write("inst/libanalyzer.so", "lib");
     box.mkdir("inst/a-folder");
-    window.created_files = {program, box.path("inst/gone-already"), box.path("inst/a-folder"),
-                            link};
+    state.created_files() = {program, box.path("inst/gone-already"), box.path("inst/a-folder"),
+                             link};
     window._spinner_start();
     window._start_license_blink();
     std::thread worker([&] { window.fatal("Error", "Something failed."); });
     worker.join();
     EXPECT_TRUE(testing::is_file(program)) << "nothing happens before the event loop turns";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root.isNull(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.root().isNull(); }, 3000));
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].title, "Error");
     EXPECT_EQ(answerer.boxes()[0].text, "Something failed.");
@@ -506,22 +523,23 @@ TEST_F(WindowFixture, FailureDeletesOnlyRecordedFilesThenReportsAndCloses) {
     EXPECT_FALSE(testing::is_file(link));
     EXPECT_TRUE(testing::is_dir(box.path("inst/a-folder"))) << "folders are never deleted";
     EXPECT_TRUE(testing::is_file(other)) << "unrecorded files stay";
-    EXPECT_EQ(window.created_files.size(), 4u) << "the record itself does not change";
-    EXPECT_FALSE(window._spinner_running);
-    EXPECT_FALSE(window._license_blinking);
+    EXPECT_EQ(state.created_files().size(), 4u) << "the record itself does not change";
+    EXPECT_FALSE(state._spinner_running());
+    EXPECT_FALSE(state._license_blinking());
 }
 
 TEST_F(WindowFixture, FailureDeletesTheLastRecordedFileFirst) {
     ModalAnswerer answerer;
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     // A link recorded after the file it points to is a regular file only while that file is
     // there: deleted last-recorded-first, both go; in the other order the link would stay.
     const std::string program = box.write("inst/main", "program");
     const std::string link = box.path("inst/link");
     std::filesystem::create_symlink(program, link);
-    window.created_files = {program, link};
+    state.created_files() = {program, link};
     window.fatal("Error", "x");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root.isNull(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.root().isNull(); }, 3000));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_FALSE(testing::is_file(program));
 }
@@ -537,10 +555,11 @@ TEST(InstallerWindowFailure, DeletesRecordedFilesThroughThePlatformAndSkipsAnUnd
     ScopedPlatform scoped(fake);
     ModalAnswerer answerer;
     InstallerWindow window(nullptr, no_elevation());
-    window.created_files = {"/inst/main", "/inst/kept", "/inst/missing", "/inst/link.desktop"};
+    InstallerWindowProbe state(window);
+    state.created_files() = {"/inst/main", "/inst/kept", "/inst/missing", "/inst/link.desktop"};
     fake.events.clear();
     window.fatal("Error", "x");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root.isNull(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.root().isNull(); }, 3000));
     EXPECT_EQ(fake.events, (std::vector<std::string>{"remove /inst/link.desktop",
                                                      "remove /inst/kept", "remove /inst/main"}))
         << "last recorded first; a file that is not there is not asked for";
@@ -552,8 +571,11 @@ TEST(InstallerWindowFailure, DeletesRecordedFilesThroughThePlatformAndSkipsAnUnd
 
 TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
     InstallerWindow window(nullptr, no_elevation());
-    auto colour = [&] { return window.license_checkbutton->palette().color(QPalette::WindowText); };
-    const QColor normal = window._license_default_fg;
+    InstallerWindowProbe state(window);
+    auto colour = [&] {
+        return state.license_checkbutton()->palette().color(QPalette::WindowText);
+    };
+    const QColor normal = state._license_default_fg();
     const QColor red("#f44336");
     window._start_license_blink();
     EXPECT_EQ(colour(), red) << "red at once";
@@ -576,17 +598,17 @@ TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
         }
     }
 
-    window.license_checkbutton->click();  // the user ticks the box
-    EXPECT_TRUE(window.license_accepted.get());
-    EXPECT_TRUE(window._license_accepted_flag);
-    EXPECT_FALSE(window._license_blinking);
+    state.license_checkbutton()->click();  // the user ticks the box
+    EXPECT_TRUE(state.license_accepted().get());
+    EXPECT_TRUE(state._license_accepted_flag());
+    EXPECT_FALSE(state._license_blinking());
     EXPECT_EQ(colour(), normal);
     process_for(500);
     EXPECT_EQ(colour(), normal) << "the scheduled phase ends the chain without a change";
 
-    window.license_checkbutton->click();  // untick
-    EXPECT_FALSE(window._license_accepted_flag);
-    EXPECT_FALSE(window._license_blinking) << "unticking never starts the blink";
+    state.license_checkbutton()->click();  // untick
+    EXPECT_FALSE(state._license_accepted_flag());
+    EXPECT_FALSE(state._license_blinking()) << "unticking never starts the blink";
     process_for(500);
     EXPECT_EQ(colour(), normal);
 }
@@ -594,40 +616,42 @@ TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
 TEST_F(WindowFixture, CancelDuringAnInstallationAsksFirst) {
     ModalAnswerer answerer(QMessageBox::No);
     InstallerWindow window(nullptr, no_elevation());
-    window.install_path.set(QString::fromStdString(box.path("target")));
+    InstallerWindowProbe state(window);
+    state.install_path().set(QString::fromStdString(box.path("target")));
     window.start_installation();  // waits for the agreement
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window._license_blinking; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state._license_blinking(); }, 3000));
     window.on_cancel();
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].title, "Cancel");
     EXPECT_EQ(answerer.boxes()[0].text, "Installation is in progress. Abort?");
-    EXPECT_FALSE(window.root.isNull());
-    EXPECT_FALSE(window.cancelled);
-    EXPECT_TRUE(window._spinner_running);
-    EXPECT_TRUE(window._license_blinking);
+    EXPECT_FALSE(state.root().isNull());
+    EXPECT_FALSE(state.cancelled());
+    EXPECT_TRUE(state._spinner_running());
+    EXPECT_TRUE(state._license_blinking());
 
     answerer.set_answer(QMessageBox::Yes);
     window.on_cancel();
-    EXPECT_TRUE(window.cancelled);
-    EXPECT_FALSE(window._spinner_running);
-    EXPECT_FALSE(window._license_blinking);
+    EXPECT_TRUE(state.cancelled());
+    EXPECT_FALSE(state._spinner_running());
+    EXPECT_FALSE(state._license_blinking());
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return window.root.isNull() && !window.worker_running(); }, 3000));
+        QTest::qWaitFor([&] { return state.root().isNull() && !window.worker_running(); }, 3000));
     EXPECT_EQ(answerer.boxes().size(), 2u) << "no message after the cancel";
     EXPECT_FALSE(testing::is_dir(box.path("target"))) << "nothing was created";
 }
 
 TEST_F(WindowFixture, SecondStartDoesNothingAndLaterChangesDoNotReachTheWorker) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     window.start_installation();
-    EXPECT_FALSE(window.install_btn->isEnabled());
-    EXPECT_EQ(window.install_btn->text(), QString::fromUtf8("⏳ Installing..."));
-    EXPECT_TRUE(window._spinner_running);
-    const int angle = window._spinner_angle;
+    EXPECT_FALSE(state.install_btn()->isEnabled());
+    EXPECT_EQ(state.install_btn()->text(), QString::fromUtf8("⏳ Installing..."));
+    EXPECT_TRUE(state._spinner_running());
+    const int angle = state._spinner_angle();
     window.start_installation();
-    EXPECT_EQ(window._spinner_angle, angle);
-    for (auto* w : window.root->findChildren<QWidget*>()) {
-        if (w != window.install_btn && qobject_cast<QAbstractButton*>(w)) {
+    EXPECT_EQ(state._spinner_angle(), angle);
+    for (auto* w : state.root()->findChildren<QWidget*>()) {
+        if (w != state.install_btn() && qobject_cast<QAbstractButton*>(w)) {
             EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
         }
     }
@@ -637,9 +661,10 @@ TEST_F(WindowFixture, SecondStartDoesNothingAndLaterChangesDoNotReachTheWorker) 
 // button's once the installation runs.
 TEST_F(WindowFixture, InstallButtonLooksDisabledWhileInstalling) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     process_for(30);
     auto white_pixels = [&] {
-        const QImage image = window.install_btn->grab().toImage();
+        const QImage image = state.install_btn()->grab().toImage();
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -669,12 +694,13 @@ double contrast(const QColor& a, const QColor& b) {
 // strongest pixel of the word (the hourglass left aside) is the text colour itself.
 TEST_F(WindowFixture, DisabledInstallButtonsTextIsReadable) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     process_for(30);
     window.start_installation();
     process_for(30);
-    ASSERT_FALSE(window.install_btn->isEnabled());
-    ASSERT_TRUE(window.install_btn->text().contains("Installing..."));
-    const QImage image = window.install_btn->grab().toImage();
+    ASSERT_FALSE(state.install_btn()->isEnabled());
+    ASSERT_TRUE(state.install_btn()->text().contains("Installing..."));
+    const QImage image = state.install_btn()->grab().toImage();
     const QColor face("#2196F3");
     double best = 1;
     for (int y = 4; y < image.height() - 4; ++y)
@@ -688,8 +714,9 @@ TEST_F(WindowFixture, DisabledInstallButtonsTextIsReadable) {
 // letters' height, left and right of the caption, not above or below it.
 TEST_F(WindowFixture, GroupCaptionsSitInTheirFramesTopLine) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     process_for(30);
-    const auto groups = window.root->findChildren<QGroupBox*>();
+    const auto groups = state.root()->findChildren<QGroupBox*>();
     ASSERT_EQ(groups.size(), 3);
     for (QGroupBox* group : groups) {
         SCOPED_TRACE(group->title().toStdString());
@@ -725,7 +752,8 @@ TEST_F(WindowFixture, GroupCaptionsSitInTheirFramesTopLine) {
 
 TEST_F(WindowFixture, BrowseReplacesTheFolderOnlyWhenOneIsChosen) {
     InstallerWindow window(nullptr, no_elevation());
-    const QString before = window.install_path.get();
+    InstallerWindowProbe state(window);
+    const QString before = state.install_path().get();
     QString seen_title;
     QTimer::singleShot(50, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -735,7 +763,7 @@ TEST_F(WindowFixture, BrowseReplacesTheFolderOnlyWhenOneIsChosen) {
     });
     window.browse_folder();
     EXPECT_EQ(seen_title, "Select installation folder");
-    EXPECT_EQ(window.install_path.get(), before);
+    EXPECT_EQ(state.install_path().get(), before);
 
     box.mkdir("chosen");
     const QString chosen = QString::fromStdString(box.path("chosen"));
@@ -746,8 +774,8 @@ TEST_F(WindowFixture, BrowseReplacesTheFolderOnlyWhenOneIsChosen) {
         static_cast<QDialog*>(dialog)->accept();
     });
     window.browse_folder();
-    EXPECT_EQ(window.install_path.get().toStdString(), chosen.toStdString());
-    EXPECT_EQ(window.root->findChild<QLineEdit*>()->text().toStdString(), chosen.toStdString());
+    EXPECT_EQ(state.install_path().get().toStdString(), chosen.toStdString());
+    EXPECT_EQ(state.root()->findChild<QLineEdit*>()->text().toStdString(), chosen.toStdString());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "installer/sysops/testing/fake_platform.h"
 #include "installer/ui/installer_window.h"
 #include "installer/ui/packager.h"
+#include "support/installer_window_probe.h"
 #include "support/modal_answerer.h"
 #include "support/quiet_platform.h"
 #include "support/sandbox.h"
@@ -27,6 +28,7 @@ namespace varnel {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::InstallerWindowProbe;
 using testing::is_dir;
 using testing::is_file;
 using testing::ModalAnswerer;
@@ -65,7 +67,7 @@ struct WorkerFixture : ::testing::Test {
     // Presses Install (after ticking the agreement when asked) and runs the window until it
     // closes; returns the message boxes it showed.
     std::vector<SeenBox> install(InstallerWindow& window, bool accept_first = true) {
-        if (accept_first) window.license_checkbutton->click();
+        if (accept_first) InstallerWindowProbe(window).license_checkbutton()->click();
         window.start_installation();
         window.run();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
@@ -75,6 +77,7 @@ struct WorkerFixture : ::testing::Test {
 
 TEST_F(WorkerFixture, InstallsTheProgramFolderWithLinksScriptAndEntry) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     const auto boxes = install(window);
 
     ASSERT_EQ(boxes.size(), 1u);
@@ -90,9 +93,9 @@ TEST_F(WorkerFixture, InstallsTheProgramFolderWithLinksScriptAndEntry) {
     EXPECT_TRUE(is_file(menu_link()));
     EXPECT_NE(read_file(desktop_link()).find(target() + "/main"), std::string::npos);
     EXPECT_TRUE(is_file(target() + "/Uninstall_Qor Lumet.vbs"));
-    EXPECT_EQ(window.created_files,
+    EXPECT_EQ(state.created_files(),
               (std::vector<std::string>{target() + "/main", desktop_link(), menu_link()}));
-    EXPECT_EQ(window.progress_var.get(), 100);
+    EXPECT_EQ(state.progress_var().get(), 100);
     // Running copies were ended twice, and each end was followed by its pause.
     EXPECT_EQ(quiet.kills(), (std::vector<std::string>{"main", "main"}));
     const auto sleeps = quiet.sleeps();
@@ -119,10 +122,11 @@ struct ShownSteps {
     QPointer<QLabel> label;
     QTimer probe;
     void watch(InstallerWindow& window) {
-        label = window.status_label;
-        window.progress_var.on_write([this, &window] {
+        const InstallerWindowProbe state(window);
+        label = state.status_label();
+        state.progress_var().on_write([this, &progress = state.progress_var()] {
             if (!steps.empty()) steps.back().second = label->text();
-            steps.emplace_back(window.progress_var.get(), QString());
+            steps.emplace_back(progress.get(), QString());
         });
         QObject::connect(&probe, &QTimer::timeout, [this] {
             if (label && !steps.empty()) steps.back().second = label->text();
@@ -149,9 +153,10 @@ TEST_F(WorkerFixture, ReportsEveryStepInOrderWithItsPercentAndText) {
         cfg.admin_mode = c.admin_mode;
         cfg.grant_folder_write = c.grant;
         InstallerWindow window(nullptr, cfg);
+        InstallerWindowProbe state(window);
         ShownSteps shown;
         shown.watch(window);
-        window.license_checkbutton->click();
+        state.license_checkbutton()->click();
         window.start_installation();
         window.run();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
@@ -188,15 +193,16 @@ TEST_F(WorkerFixture, ReportsEveryStepInOrderWithItsPercentAndText) {
 
 TEST_F(WorkerFixture, WaitsForTheAgreementWithTheBoxBlinkingThenGoesOn) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     window.start_installation();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window._license_blinking; }, 10000));
-    EXPECT_EQ(window.progress_var.get(), 30);
-    EXPECT_EQ(window.status_label->text(), "Waiting for license acceptance...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state._license_blinking(); }, 10000));
+    EXPECT_EQ(state.progress_var().get(), 30);
+    EXPECT_EQ(state.status_label()->text(), "Waiting for license acceptance...");
     EXPECT_FALSE(is_dir(target())) << "nothing is made before the agreement";
     QTest::qWait(300);
     EXPECT_FALSE(is_dir(target()));
-    window.license_checkbutton->click();
-    EXPECT_FALSE(window._license_blinking);
+    state.license_checkbutton()->click();
+    EXPECT_FALSE(state._license_blinking());
     window.run();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
     ASSERT_EQ(answerer.boxes().size(), 1u);
@@ -206,9 +212,10 @@ TEST_F(WorkerFixture, WaitsForTheAgreementWithTheBoxBlinkingThenGoesOn) {
 
 TEST_F(WorkerFixture, AcceptedAgreementPassesWithoutBlinking) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     bool blinked = false;
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] { blinked |= window._license_blinking; });
+    QObject::connect(&probe, &QTimer::timeout, [&] { blinked |= state._license_blinking(); });
     probe.start(1);
     install(window);
     EXPECT_FALSE(blinked);
@@ -216,9 +223,10 @@ TEST_F(WorkerFixture, AcceptedAgreementPassesWithoutBlinking) {
 
 TEST_F(WorkerFixture, CancelWhileWaitingCreatesNothingAndSaysNothingMore) {
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     answerer.set_answer(QMessageBox::Yes);
     window.start_installation();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window._license_blinking; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state._license_blinking(); }, 10000));
     window.on_cancel();
     window.run();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 2000));
@@ -226,15 +234,16 @@ TEST_F(WorkerFixture, CancelWhileWaitingCreatesNothingAndSaysNothingMore) {
     EXPECT_EQ(answerer.boxes()[0].title, "Cancel");
     EXPECT_FALSE(fs::exists(target()));
     EXPECT_FALSE(fs::exists(desktop_link()));
-    EXPECT_TRUE(window.created_files.empty());
+    EXPECT_TRUE(state.created_files().empty());
     EXPECT_EQ(quiet.kills().size(), 1u) << "only the first end of running copies happened";
 }
 
 TEST_F(WorkerFixture, UnwritableFolderShowsBothErrorsAndDeletesNothing) {
     box.write("blocked", "a file where a folder should be");
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     const std::string dir = box.path("blocked/Qor Lumet");
-    window.install_path.set(QString::fromStdString(dir));
+    state.install_path().set(QString::fromStdString(dir));
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].title, "Error");
@@ -246,14 +255,15 @@ TEST_F(WorkerFixture, UnwritableFolderShowsBothErrorsAndDeletesNothing) {
     EXPECT_EQ(boxes[1].title, "Error");
     EXPECT_EQ(boxes[1].text, "Could not create the folder.");
     EXPECT_EQ(read_file(box.path("blocked")), "a file where a folder should be");
-    EXPECT_TRUE(window.root.isNull());
+    EXPECT_TRUE(state.root().isNull());
 }
 
 TEST_F(WorkerFixture, PayloadBesideTheInstallerWithoutTheProgramIsReported) {
     set_packager_extraction_dir(std::nullopt);
     box.write("download/main/libanalyzer.so", "lib");
     InstallerWindow window(nullptr, no_elevation());
-    window.installer_path = box.path("download/varnel");
+    InstallerWindowProbe state(window);
+    state.installer_path() = box.path("download/varnel");
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
@@ -281,7 +291,8 @@ TEST_F(WorkerFixture, PayloadBesideTheInstallerIsUsedWithoutAnExtractionFolder) 
     set_packager_extraction_dir(std::nullopt);
     box.write("download/main/main", kProgram, true);
     InstallerWindow window(nullptr, no_elevation());
-    window.installer_path = box.path("download/varnel");
+    InstallerWindowProbe state(window);
+    state.installer_path() = box.path("download/varnel");
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Done");
@@ -295,13 +306,14 @@ TEST_F(WorkerFixture, AFailedAttemptIsFollowedByAPlainCopyAWaitAndANewAttempt) {
         if (d == 3000ms) fs::remove_all(target() + "/libanalyzer.so");
     };
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Done");
     const auto sleeps = quiet.sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 1) << "one retry wait";
     EXPECT_EQ(
-        std::count(window.created_files.begin(), window.created_files.end(), target() + "/main"),
+        std::count(state.created_files().begin(), state.created_files().end(), target() + "/main"),
         1);
     EXPECT_EQ(read_file(target() + "/libanalyzer.so"), std::string(3000, 'r'));
 }
@@ -309,13 +321,14 @@ TEST_F(WorkerFixture, AFailedAttemptIsFollowedByAPlainCopyAWaitAndANewAttempt) {
 TEST_F(WorkerFixture, AttemptsThatKeepFailingEndWithTheFolderMessage) {
     box.write("programs/Qor Lumet/libanalyzer.so/blocker", "x");
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
     EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
     const auto sleeps = quiet.sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 5);
-    EXPECT_TRUE(window.created_files.empty());
+    EXPECT_TRUE(state.created_files().empty());
     // The plain copies brought the program over, yet only an attempt's own test counts; and
     // the failure deletes only what was recorded.
     EXPECT_EQ(read_file(target() + "/main"), kProgram);
@@ -333,10 +346,11 @@ TEST_F(WorkerFixture, AnEmptyProgramIsRetriedAtOnceAndThenReported) {
         const std::size_t seen = answerer.boxes().size();
         const std::size_t slept = quiet.sleeps().size();
         InstallerWindow window(nullptr, cfg);
+        InstallerWindowProbe state(window);
         // Each attempt copies the whole folder, and its last file always reports 70.
         int copies_done = 0;
-        window.progress_var.on_write([&] { copies_done += window.progress_var.get() == 70; });
-        window.license_checkbutton->click();
+        state.progress_var().on_write([&] { copies_done += state.progress_var().get() == 70; });
+        state.license_checkbutton()->click();
         window.start_installation();
         window.run();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
@@ -366,11 +380,12 @@ TEST_F(WorkerFixture, OneFilePayloadIsCopiedOntoTheProgramFile) {
     fs::remove_all(box.path("extract"));
     box.write("extract/main", kProgram, true);
     InstallerWindow window(nullptr, cfg);
+    InstallerWindowProbe state(window);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Done");
     EXPECT_EQ(read_file(target() + "/main"), kProgram);
-    EXPECT_EQ(window.progress_var.get(), 100);
+    EXPECT_EQ(state.progress_var().get(), 100);
 }
 
 TEST_F(WorkerFixture, ShortcutsThatCannotBeWrittenAreNamedInTheSummary) {
@@ -390,7 +405,8 @@ TEST_F(WorkerFixture, ShortcutsThatCannotBeWrittenAreNamedInTheSummary) {
             inner.write("programdata/applications/Qor Lumet/Qor Lumet.desktop/keep", "x");
         const std::size_t seen = answerer.boxes().size();
         InstallerWindow window(nullptr, no_elevation());
-        window.license_checkbutton->click();
+        InstallerWindowProbe state(window);
+        state.license_checkbutton()->click();
         window.start_installation();
         window.run();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
@@ -406,21 +422,24 @@ TEST_F(WorkerFixture, ShortcutsThatCannotBeWrittenAreNamedInTheSummary) {
 TEST_F(WorkerFixture, NoDesktopFolderMeansNoLinkAndNoWord) {
     fs::remove_all(box.desktop());
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(boxes[0].text.contains("Not created"));
-    EXPECT_EQ(window.created_files, (std::vector<std::string>{target() + "/main", menu_link()}));
+    EXPECT_EQ(state.created_files(), (std::vector<std::string>{target() + "/main", menu_link()}));
 }
 
 TEST_F(WorkerFixture, StartMenuFolderFailureUndoesTheRecordedFilesLastFirst) {
     box.write("menu-blocker", "a file where the Start-menu base should be");
     ::setenv("PROGRAMDATA", box.path("menu-blocker").c_str(), 1);
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
     EXPECT_FALSE(boxes[0].text.isEmpty());
-    EXPECT_EQ(window.created_files, (std::vector<std::string>{target() + "/main", desktop_link()}));
+    EXPECT_EQ(state.created_files(),
+              (std::vector<std::string>{target() + "/main", desktop_link()}));
     EXPECT_FALSE(fs::exists(target() + "/main"));
     EXPECT_FALSE(fs::exists(desktop_link()));
     EXPECT_TRUE(is_dir(target())) << "folders stay";
@@ -429,7 +448,8 @@ TEST_F(WorkerFixture, StartMenuFolderFailureUndoesTheRecordedFilesLastFirst) {
 
 TEST_F(WorkerFixture, LaunchAfterInstallStartsTheProgramInItsFolder) {
     InstallerWindow window(nullptr, no_elevation());
-    window.launch_after_install.set(true);
+    InstallerWindowProbe state(window);
+    state.launch_after_install().set(true);
     install(window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return is_file(target() + "/launched.txt"); }, 5000));
     EXPECT_EQ(read_file(target() + "/launched.txt"), "started\n");
@@ -438,32 +458,35 @@ TEST_F(WorkerFixture, LaunchAfterInstallStartsTheProgramInItsFolder) {
 TEST_F(WorkerFixture, LaunchThatCannotStartShowsNothing) {
     box.write("extract/main/main", "not a program", false);
     InstallerWindow window(nullptr, no_elevation());
-    window.launch_after_install.set(true);
+    InstallerWindowProbe state(window);
+    state.launch_after_install().set(true);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Done");
-    EXPECT_TRUE(window.root.isNull());
+    EXPECT_TRUE(state.root().isNull());
 }
 
 TEST_F(WorkerFixture, FolderTextIsTrimmedAndABlankTextMeansTheDefault) {
     {
         InstallerWindow window(nullptr, no_elevation());
+        InstallerWindowProbe state(window);
         const std::string dir = box.path("elsewhere");
-        window.install_path.set(QString::fromStdString("  " + dir + "  "));
+        state.install_path().set(QString::fromStdString("  " + dir + "  "));
         const auto boxes = install(window);
         ASSERT_FALSE(boxes.empty());
         EXPECT_TRUE(boxes.back().text.endsWith(QString::fromStdString("Folder: " + dir)));
         EXPECT_TRUE(is_file(dir + "/main"));
-        EXPECT_EQ(window.install_path.get(), QString::fromStdString("  " + dir + "  "));
+        EXPECT_EQ(state.install_path().get(), QString::fromStdString("  " + dir + "  "));
     }
     {
         InstallerWindow window(nullptr, no_elevation());
-        window.install_path.set("   ");
-        window.license_checkbutton->click();
+        InstallerWindowProbe state(window);
+        state.install_path().set("   ");
+        state.license_checkbutton()->click();
         window.start_installation();
         // Changes after Install reach the window only.
-        window.install_path.set(QString::fromStdString(box.path("too-late")));
-        window.create_desktop_shortcut.set(false);
+        state.install_path().set(QString::fromStdString(box.path("too-late")));
+        state.create_desktop_shortcut().set(false);
         window.run();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
         EXPECT_TRUE(is_file(target() + "/main"));
@@ -487,10 +510,11 @@ TEST_F(WorkerFixture, FailedReinstallKeepsWhatWasThereBefore) {
     box.write("programdata/applications", "a file where the menu folder should be");
     const std::size_t seen = answerer.boxes().size();
     InstallerWindow second(nullptr, no_elevation());
+    InstallerWindowProbe second_state(second);
     const auto boxes = install(second);
     ASSERT_EQ(boxes.size(), seen + 1);
     EXPECT_EQ(boxes.back().title, "Error");
-    EXPECT_TRUE(second.created_files.empty()) << second.created_files.front();
+    EXPECT_TRUE(second_state.created_files().empty()) << second_state.created_files().front();
     EXPECT_EQ(read_file(target() + "/main"), kProgram) << "the program still runs";
     EXPECT_EQ(read_file(desktop_link()), earlier_link);
     EXPECT_TRUE(is_file(target() + "/Qor Lumet.png"));
@@ -500,8 +524,9 @@ TEST_F(WorkerFixture, OnlyFilesThatWereNotThereBeforeAreRecorded) {
     // The user's own file where the desktop link goes: written over, but never recorded.
     box.write("home/Desktop/Qor Lumet.desktop", "the user's own entry");
     InstallerWindow window(nullptr, no_elevation());
+    InstallerWindowProbe state(window);
     ASSERT_EQ(install(window).back().title, "Done");
-    EXPECT_EQ(window.created_files, (std::vector<std::string>{target() + "/main", menu_link()}));
+    EXPECT_EQ(state.created_files(), (std::vector<std::string>{target() + "/main", menu_link()}));
 }
 
 // A relative folder text names a folder below the installer's current folder; every record
@@ -519,7 +544,8 @@ TEST_F(WorkerFixture, RelativeFolderTextIsMadeAbsoluteAgainstTheCurrentFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         InstallerWindow window(nullptr, no_elevation());
-        window.install_path.set(QString::fromUtf8(c.text));
+        InstallerWindowProbe state(window);
+        state.install_path().set(QString::fromUtf8(c.text));
         const auto boxes = install(window);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(
@@ -536,7 +562,7 @@ TEST_F(WorkerFixture, RelativeFolderTextIsMadeAbsoluteAgainstTheCurrentFolder) {
                 located = read_file(file.path()).find(c.folder + "/Uninstall_Qor Lumet.vbs") !=
                           std::string::npos;
         EXPECT_TRUE(located) << "the uninstall command names the absolute script";
-        EXPECT_EQ(window.install_path.get(), QString::fromUtf8(c.text))
+        EXPECT_EQ(state.install_path().get(), QString::fromUtf8(c.text))
             << "the entry keeps its text";
     }
     QDir::setCurrent(before);
@@ -545,7 +571,8 @@ TEST_F(WorkerFixture, RelativeFolderTextIsMadeAbsoluteAgainstTheCurrentFolder) {
 TEST_F(WorkerFixture, ControlCharacterInTheFolderIsRefusedWithTheFolderBox) {
     const std::string dir = box.path("bad\tname");
     InstallerWindow window(nullptr, no_elevation());
-    window.install_path.set(QString::fromStdString(dir));
+    InstallerWindowProbe state(window);
+    state.install_path().set(QString::fromStdString(dir));
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text,
@@ -562,16 +589,17 @@ TEST_F(WorkerFixture, ControlCharacterInTheFolderIsRefusedWithTheFolderBox) {
 TEST_F(WorkerFixture, InstallationEndingUnderAnOpenCancelQuestionClosesCleanly) {
     answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
     InstallerWindow window(nullptr, no_elevation());
-    window.license_checkbutton->click();
+    InstallerWindowProbe state(window);
+    state.license_checkbutton()->click();
     window.start_installation();
     window.on_cancel();  // returns once the question is closed
     const auto boxes = answerer.boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].title, "Cancel");
     EXPECT_EQ(boxes[1].title, "Done");
-    EXPECT_FALSE(window.cancelled) << "the question was never answered";
+    EXPECT_FALSE(state.cancelled()) << "the question was never answered";
     window.run();
-    EXPECT_TRUE(window.root.isNull());
+    EXPECT_TRUE(state.root().isNull());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
     EXPECT_TRUE(is_file(target() + "/main"));
 }
@@ -580,8 +608,9 @@ TEST_F(WorkerFixture, FailureUnderAnOpenCancelQuestionClosesCleanly) {
     box.write("blocked", "a file where a folder should be");
     answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
     InstallerWindow window(nullptr, no_elevation());
-    window.install_path.set(QString::fromStdString(box.path("blocked/Qor Lumet")));
-    window.license_checkbutton->click();
+    InstallerWindowProbe state(window);
+    state.install_path().set(QString::fromStdString(box.path("blocked/Qor Lumet")));
+    state.license_checkbutton()->click();
     window.start_installation();
     window.on_cancel();
     const auto boxes = answerer.boxes();
@@ -590,13 +619,14 @@ TEST_F(WorkerFixture, FailureUnderAnOpenCancelQuestionClosesCleanly) {
     EXPECT_TRUE(boxes[1].text.startsWith("Could not create folder:"));
     EXPECT_EQ(boxes[2].text, "Could not create the folder.");
     window.run();
-    EXPECT_TRUE(window.root.isNull());
+    EXPECT_TRUE(state.root().isNull());
 }
 
 TEST_F(WorkerFixture, InstallationEndingUnderAnOpenFolderChooserClosesCleanly) {
     InstallerWindow window(nullptr, no_elevation());
-    window.license_checkbutton->click();
-    const QString before = window.install_path.get();
+    InstallerWindowProbe state(window);
+    state.license_checkbutton()->click();
+    const QString before = state.install_path().get();
     bool chooser_seen = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -608,9 +638,9 @@ TEST_F(WorkerFixture, InstallationEndingUnderAnOpenFolderChooserClosesCleanly) {
     EXPECT_TRUE(chooser_seen);
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].title, "Done");
-    EXPECT_EQ(window.install_path.get(), before) << "a closed chooser chooses nothing";
+    EXPECT_EQ(state.install_path().get(), before) << "a closed chooser chooses nothing";
     window.run();
-    EXPECT_TRUE(window.root.isNull());
+    EXPECT_TRUE(state.root().isNull());
 }
 
 }  // namespace
