@@ -99,6 +99,10 @@ class Platform {
     virtual bool is_regular_file(const std::string& path) = 0;
     // Whether `path` itself is a symbolic link (dangling or not), without following it.
     bool is_link(const std::string& path) { return entry_kind(path) == EntryKind::Link; }
+    // The size in bytes of the regular file at `path`, links followed. nullopt with the
+    // system's description in `error` when there is none or it cannot be read.
+    virtual std::optional<std::uintmax_t> file_size(const std::string& path,
+                                                    std::string& error) = 0;
     // Names of the folder's entries, in the order the system lists them; throws on error.
     virtual std::vector<std::string> list_directory(const std::string& path) = 0;
     // Creates the folder and every missing parent; an existing folder is no error. On

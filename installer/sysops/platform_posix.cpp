@@ -151,6 +151,14 @@ class PosixPlatform final : public Platform {
         return !path.empty() && fs::is_regular_file(path, ec);
     }
 
+    std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (!ec) return size;
+        error = ec.message();
+        return std::nullopt;
+    }
+
     std::vector<std::string> list_directory(const std::string& path) override {
         std::vector<std::string> names;
         for (const fs::directory_entry& e : fs::directory_iterator(path))

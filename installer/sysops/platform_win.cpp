@@ -201,6 +201,30 @@ class WinPlatform final : public Platform {
         return a != kNoAttributes && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     }
 
+    std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override {
+        // Opened only to read its attributes, through any link to what it points at.
+        HANDLE file = CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            error = win::system_error_text(GetLastError());
+            return std::nullopt;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool read = GetFileInformationByHandle(file, &info) != 0;
+        const DWORD rc = read ? ERROR_SUCCESS : GetLastError();
+        CloseHandle(file);
+        if (read && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            error = win::system_error_text(ERROR_DIRECTORY);
+            return std::nullopt;
+        }
+        if (!read) {
+            error = win::system_error_text(rc);
+            return std::nullopt;
+        }
+        return (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    }
+
     std::vector<std::string> list_directory(const std::string& path) override {
         std::wstring pattern = to_wide(path);
         if (!pattern.empty() && !ends_in_separator(pattern)) pattern += L'\\';

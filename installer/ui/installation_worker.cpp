@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -25,14 +24,11 @@ constexpr auto kSettleAfterClose = std::chrono::milliseconds(500);
 
 QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
-// The success test of a copy attempt: the program file is there and not empty. The copy
-// itself writes through the file system, so its size is read there too.
+// The success test of a copy attempt: the program file is there and not empty.
 bool program_file_landed(Platform& sys, const std::string& path) {
-    if (!sys.is_regular_file(path)) return false;
-    const std::filesystem::path p(std::u8string(path.begin(), path.end()));
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(p, ec);
-    return !ec && size > 0;
+    std::string error;
+    const auto size = sys.file_size(path, error);
+    return size && *size > 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "installer/sysops/base64.h"
@@ -121,6 +122,33 @@ TEST_F(PosixPlatformTest, PayloadLookupOnARealFolder) {
     const auto fallback = _find_embedded(home / "missing");
     EXPECT_EQ(fallback.exe_src, home / "missing/main");
     EXPECT_EQ(fallback.copy_src, home / "missing/main");
+}
+
+// The copy's success test reads the program file's size here: a link counts as what it points
+// at, and anything but a regular file has no size.
+TEST_F(PosixPlatformTest, FileSizeFollowsLinksAndHasNoneForWhatIsNoFile) {
+    { std::ofstream(home / "five") << "12345"; }
+    { std::ofstream(home / "empty"); }
+    std::filesystem::create_directories(home / "folder");
+    std::filesystem::create_symlink(home / "five", home / "link");
+    std::filesystem::create_symlink(home / "gone", home / "dangling");
+    struct Case {
+        std::string name;
+        std::optional<std::uintmax_t> size;
+    } cases[] = {{"five", 5},
+                 {"empty", 0},
+                 {"link", 5},
+                 {"folder", std::nullopt},
+                 {"missing", std::nullopt},
+                 {"dangling", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(p.file_size(home / c.name, error), c.size);
+        EXPECT_EQ(error.empty(), c.size.has_value()) << "the system's text comes with a failure";
+    }
+    std::string error;
+    EXPECT_EQ(p.file_size("", error), std::nullopt);
 }
 
 TEST_F(PosixPlatformTest, WriteGrantGivesTheUsersGroupAccessWhenEnabled) {

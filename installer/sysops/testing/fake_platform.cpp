@@ -129,6 +129,21 @@ bool FakePlatform::is_regular_file(const std::string& path) {
     return files_.count(path) > 0;
 }
 
+std::optional<std::uintmax_t> FakePlatform::file_size(const std::string& path, std::string& error) {
+    if (const auto link = planted_links.find(path); link != planted_links.end())
+        return file_size(link->second, error);
+    if (unreadable.count(path)) {
+        error = "Access is denied.";
+        return std::nullopt;
+    }
+    const auto it = files_.find(path);
+    if (it == files_.end()) {
+        error = "The system cannot find the file specified.";
+        return std::nullopt;
+    }
+    return it->second.size();
+}
+
 std::vector<std::string> FakePlatform::list_directory(const std::string& path) {
     const std::string dir = strip_trailing_separators(path);
     if (unlistable.count(dir) || !dirs_.count(dir))

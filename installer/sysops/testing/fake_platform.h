@@ -59,6 +59,7 @@ class FakePlatform final : public Platform {
     std::set<std::string> unlistable;                   // list_directory throws
     std::map<std::string, std::string> mkdir_failures;  // path -> the system's error text
     std::set<std::string> unwritable;                   // write/replace always fail
+    std::set<std::string> unreadable;                   // file_size fails
     int failing_writes = 0;                             // the next N writes fail
     std::set<std::string> undeletable;
     // Symbolic links planted by a test: link path -> the path it points at. Checks follow
@@ -108,6 +109,7 @@ class FakePlatform final : public Platform {
     bool exists(const std::string& path) override;
     bool is_directory(const std::string& path) override;
     bool is_regular_file(const std::string& path) override;
+    std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override;
     std::vector<std::string> list_directory(const std::string& path) override;
     bool create_directories(const std::string& path, std::string& error) override;
     bool remove_file(const std::string& path) override;

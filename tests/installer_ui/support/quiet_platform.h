@@ -65,6 +65,9 @@ class QuietPlatform final : public Platform {
     bool exists(const std::string& path) override { return real_->exists(path); }
     bool is_directory(const std::string& path) override { return real_->is_directory(path); }
     bool is_regular_file(const std::string& path) override { return real_->is_regular_file(path); }
+    std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override {
+        return real_->file_size(path, error);
+    }
     std::vector<std::string> list_directory(const std::string& path) override {
         return real_->list_directory(path);
     }

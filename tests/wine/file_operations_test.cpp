@@ -1,0 +1,44 @@
+// The file operations under the payload copies on the real Win32 facilities: sizes, in folders
+// with Cyrillic names.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "installer/sysops/platform.h"
+#include "wine_support.h"
+
+namespace {
+
+using wine_test::wide;
+
+class WindowsFiles : public ::testing::Test {
+  protected:
+    std::unique_ptr<varnel::Platform> native = varnel::make_native_platform();
+    wine_test::TempFolder root;
+};
+
+TEST_F(WindowsFiles, FileSizeIsTheFilesLengthAndNoneForWhatIsNoFile) {
+    const std::string folder = root / "Программа";
+    ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr));
+    ASSERT_TRUE(wine_test::write_bytes(folder + "\\main.exe", std::string(70000, 'm')));
+    ASSERT_TRUE(wine_test::write_bytes(folder + "\\пусто.txt", ""));
+    struct Case {
+        std::string path;
+        std::optional<std::uintmax_t> size;
+    } cases[] = {{folder + "\\main.exe", 70000},
+                 {folder + "\\пусто.txt", 0},
+                 {folder, std::nullopt},
+                 {folder + "\\missing.exe", std::nullopt},
+                 {"", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_EQ(native->file_size(c.path, error), c.size);
+        EXPECT_EQ(error.empty(), c.size.has_value()) << "the system's text comes with a failure";
+    }
+}
+
+}  // namespace
