@@ -88,6 +88,10 @@ class Platform {
     virtual char path_separator() const = 0;
     // Whether `c` ends a path part ('\\' and '/' on Windows, '/' elsewhere).
     virtual bool is_path_separator(char c) const = 0;
+    // `path` made absolute against the current folder and cleaned of "." and ".." parts,
+    // doubled and trailing separators, with the platform's separators. An absolute path is
+    // returned exactly as given; so is a relative one when the current folder cannot be read.
+    virtual std::string absolute_path(const std::string& path) = 0;
     // The folders from a Start-menu base down to its programs folder
     // (Windows: Microsoft, Windows, Start Menu, Programs; POSIX: applications).
     virtual std::vector<std::string> start_menu_programs_subpath() const = 0;

@@ -136,6 +136,17 @@ class PosixPlatform final : public Platform {
         return {"applications"};
     }
 
+    std::string absolute_path(const std::string& path) override {
+        if (path.starts_with('/')) return path;
+        std::error_code ec;
+        const fs::path current = fs::current_path(ec);
+        if (ec) return path;
+        std::string clean = (current / path).lexically_normal().string();
+        // lexically_normal keeps a trailing separator as an empty last part.
+        while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+        return clean;
+    }
+
     bool exists(const std::string& path) override {
         std::error_code ec;
         return !path.empty() && fs::exists(path, ec);

@@ -189,6 +189,32 @@ class WinPlatform final : public Platform {
         return {"Microsoft", "Windows", "Start Menu", "Programs"};
     }
 
+    std::string absolute_path(const std::string& path) override {
+        // Absolute: a drive letter with its root (C:\dir) or a share (\\server\share). A path
+        // from the current drive's root (\dir) or from a drive's current folder (C:dir) is
+        // made absolute like any relative one.
+        const bool drive_root = path.size() >= 3 && path[1] == ':' && is_path_separator(path[2]);
+        const bool share =
+            path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1]);
+        if (drive_root || share) return path;
+        const std::wstring relative = to_wide(path);
+        std::wstring full(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD n = GetFullPathNameW(relative.c_str(), static_cast<DWORD>(full.size()),
+                                             full.data(), nullptr);
+            if (n == 0) return path;
+            if (n < full.size()) {
+                full.resize(n);
+                break;
+            }
+            full.resize(n);  // n is the size needed, terminating null included
+        }
+        // GetFullPathNameW resolves "." and ".." but keeps a trailing separator; a drive's root
+        // keeps its own.
+        while (full.size() > 3 && ends_in_separator(full)) full.pop_back();
+        return to_utf8(full);
+    }
+
     bool exists(const std::string& path) override { return attributes_of(path) != kNoAttributes; }
 
     bool is_directory(const std::string& path) override {

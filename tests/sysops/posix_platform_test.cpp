@@ -151,6 +151,27 @@ TEST_F(PosixPlatformTest, FileSizeFollowsLinksAndHasNoneForWhatIsNoFile) {
     EXPECT_EQ(p.file_size("", error), std::nullopt);
 }
 
+// A relative folder text is made absolute against the current folder and cleaned; an absolute
+// one is kept exactly as typed.
+TEST_F(PosixPlatformTest, AbsolutePathStartsAtTheCurrentFolder) {
+    const std::string here = home / "start/here";
+    std::filesystem::create_directories(here);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(here);
+    struct Case {
+        std::string text, absolute;
+    } cases[] = {
+        {"rel/dir", here + "/rel/dir"},
+        {"../up", home / "start/up"},
+        {"./dot/", here + "/dot"},
+        {"a//b/./c/..", here + "/a/b"},
+        {".", here},
+        {"/opt/x/../Qor Lumet/", "/opt/x/../Qor Lumet/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(p.absolute_path(c.text), c.absolute) << c.text;
+    std::filesystem::current_path(before);
+}
+
 TEST_F(PosixPlatformTest, WriteGrantGivesTheUsersGroupAccessWhenEnabled) {
     ASSERT_EQ(::access("/usr/bin/setfacl", X_OK), 0) << "needs setfacl (Debian package acl)";
     ASSERT_EQ(::access("/usr/bin/getfacl", X_OK), 0) << "needs getfacl (Debian package acl)";

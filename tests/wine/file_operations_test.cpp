@@ -41,4 +41,24 @@ TEST_F(WindowsFiles, FileSizeIsTheFilesLengthAndNoneForWhatIsNoFile) {
     }
 }
 
+TEST_F(WindowsFiles, AbsolutePathStartsAtTheCurrentFolder) {
+    const std::string here = root / "начало";
+    ASSERT_TRUE(CreateDirectoryW(wide(here).c_str(), nullptr));
+    wchar_t before[MAX_PATH + 1];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH + 1, before), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(here).c_str()));
+    struct Case {
+        std::string text, absolute;
+    } cases[] = {
+        {"rel\\dir", here + "\\rel\\dir"},
+        {"..\\up", root / "up"},
+        {".\\dot\\", here + "\\dot"},
+        {"a/b/./c/..", here + "\\a\\b"},
+        {"C:\\x\\..\\Qor Lumet\\", "C:\\x\\..\\Qor Lumet\\"},
+        {"\\\\server\\share\\.\\x", "\\\\server\\share\\.\\x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(native->absolute_path(c.text), c.absolute) << c.text;
+    SetCurrentDirectoryW(before);
+}
+
 }  // namespace

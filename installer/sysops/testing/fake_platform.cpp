@@ -81,6 +81,36 @@ std::vector<std::string> FakePlatform::start_menu_programs_subpath() const {
     return {"applications"};
 }
 
+std::string FakePlatform::absolute_path(const std::string& path) {
+    const bool absolute =
+        windows_style
+            ? (path.size() >= 3 && path[1] == ':' && is_path_separator(path[2])) ||
+                  (path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1]))
+            : path.starts_with('/');
+    if (absolute) return path;
+    // The parts of the current folder and the path, "." dropped and ".." taking one away; the
+    // first part (the drive, or the empty text before the root's '/') always stays.
+    std::vector<std::string> parts;
+    std::string part;
+    const std::string joined = current_folder + path_separator() + path + path_separator();
+    for (const char c : joined) {
+        if (!is_path_separator(c)) {
+            part += c;
+            continue;
+        }
+        if (part == "..") {
+            if (parts.size() > 1) parts.pop_back();
+        } else if ((!part.empty() && part != ".") || parts.empty()) {
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    std::string out = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) out += path_separator() + parts[i];
+    if (parts.size() == 1) out += path_separator();
+    return out;
+}
+
 std::string FakePlatform::strip_trailing_separators(const std::string& path) const {
     std::string p = path;
     while (p.size() > 1 && is_path_separator(p.back())) p.pop_back();

@@ -52,7 +52,8 @@ class FakePlatform final : public Platform {
     // "elevate <exe>", "exit <code>", "grant <p>").
     std::vector<std::string> events;
 
-    std::map<std::string, std::string> env;  // absent: unset
+    std::map<std::string, std::string> env;                     // absent: unset
+    std::string current_folder = "C:\\Users\\user\\Downloads";  // relative paths start here
     bool windows_style = true;
 
     // Folders and files. Listing returns entries in the order they were made.
@@ -106,6 +107,7 @@ class FakePlatform final : public Platform {
         return c == '/' || (windows_style && c == '\\');
     }
     std::vector<std::string> start_menu_programs_subpath() const override;
+    std::string absolute_path(const std::string& path) override;
     bool exists(const std::string& path) override;
     bool is_directory(const std::string& path) override;
     bool is_regular_file(const std::string& path) override;

@@ -62,6 +62,9 @@ class QuietPlatform final : public Platform {
     std::vector<std::string> start_menu_programs_subpath() const override {
         return real_->start_menu_programs_subpath();
     }
+    std::string absolute_path(const std::string& path) override {
+        return real_->absolute_path(path);
+    }
     bool exists(const std::string& path) override { return real_->exists(path); }
     bool is_directory(const std::string& path) override { return real_->is_directory(path); }
     bool is_regular_file(const std::string& path) override { return real_->is_regular_file(path); }
