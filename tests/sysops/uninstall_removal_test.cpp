@@ -255,8 +255,9 @@ TEST_F(UninstallRemovalTest, LinksAreRemovedAsLinksAndFoldersInPlaceOfFilesStay)
     fake.program_removable_while_running = true;
     std::string error;
     ASSERT_TRUE(fake.unlink_entry(kDir + "\\lindrel.dll", error));
-    fake.symlinks.insert(kDir + "\\lindrel.dll");
-    fake.symlinks.insert(kDir + "\\Qor Lumet.png");
+    fake.add_file("C:\\Windows\\System32\\lindrel.dll", "the system's own");
+    fake.planted_links[kDir + "\\lindrel.dll"] = "C:\\Windows\\System32\\lindrel.dll";
+    fake.planted_links[kDir + "\\Qor Lumet.png"] = "C:\\Users\\user\\missing.png";
     ASSERT_TRUE(fake.unlink_entry(kDir + "\\analyzer.dll", error));
     fake.add_dir(kDir + "\\analyzer.dll");
     UninstallRequest request;
@@ -264,7 +265,8 @@ TEST_F(UninstallRemovalTest, LinksAreRemovedAsLinksAndFoldersInPlaceOfFilesStay)
     request.payload_files = kPayload;
     request.desktop_entry_icon = true;
     const UninstallReport report = uninstall_installation(request, cfg);
-    EXPECT_TRUE(fake.symlinks.empty());
+    EXPECT_TRUE(fake.planted_links.empty());
+    EXPECT_EQ(fake.file("C:\\Windows\\System32\\lindrel.dll"), "the system's own");
     EXPECT_LT(event_index("unlink " + kDir + "\\Qor Lumet.png"), fake.events.size());
     EXPECT_TRUE(fake.is_directory(kDir + "\\analyzer.dll"));
     ASSERT_EQ(paths(report.not_ours), (std::vector<std::string>{kDir + "\\analyzer.dll"}));

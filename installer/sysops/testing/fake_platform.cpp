@@ -290,7 +290,7 @@ bool FakePlatform::record_registry_write(RegistryWrite write) {
 }
 
 EntryKind FakePlatform::entry_kind(const std::string& path) {
-    if (symlinks.count(path) || planted_links.count(path)) return EntryKind::Link;
+    if (planted_links.count(path)) return EntryKind::Link;
     if (files_.count(path)) return EntryKind::File;
     if (is_directory(path)) return EntryKind::Folder;
     return EntryKind::Missing;
@@ -302,7 +302,7 @@ bool FakePlatform::unlink_entry(const std::string& path, std::string& error) {
         error = "Access is denied.";
         return false;
     }
-    if (symlinks.erase(path)) return true;
+    if (planted_links.erase(path)) return true;
     if (!files_.count(path)) {
         error = "The system cannot find the file specified.";
         return false;
@@ -322,8 +322,8 @@ bool FakePlatform::remove_empty_directory(const std::string& path, std::string& 
     const bool has_entries =
         std::any_of(order_.begin(), order_.end(),
                     [&](const std::string& e) { return parent_of(e) == dir; }) ||
-        std::any_of(symlinks.begin(), symlinks.end(),
-                    [&](const std::string& e) { return parent_of(e) == dir; });
+        std::any_of(planted_links.begin(), planted_links.end(),
+                    [&](const auto& link) { return parent_of(link.first) == dir; });
     if (has_entries) {
         error = "The directory is not empty.";
         return false;

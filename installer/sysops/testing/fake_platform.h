@@ -63,8 +63,10 @@ class FakePlatform final : public Platform {
     std::set<std::string> unreadable;                   // file_size fails
     int failing_writes = 0;                             // the next N writes fail
     std::set<std::string> undeletable;
-    // Symbolic links planted by a test: link path -> the path it points at. Checks follow
-    // them, write_file writes through them, replace_file and remove_file take the link away.
+    // Symbolic links standing in the file system: link path -> the path it points at (which
+    // may be missing: a dangling link). entry_kind reports them as Link; the checks and
+    // write_file follow them; replace_file and removal take the link itself away; a folder
+    // holding one is not empty.
     std::map<std::string, std::string> planted_links;
     void add_dir(const std::string& path);  // with its parents
     void add_file(const std::string& path, const std::string& bytes = "x");
@@ -86,7 +88,6 @@ class FakePlatform final : public Platform {
     std::vector<std::pair<RegistryRoot, std::string>> keys_deleted;
 
     // Removal.
-    std::set<std::string> symlinks;  // links standing at these paths (entry_kind: Link)
     bool program_removable_while_running = false;  // Windows: the running image is locked
     bool restart_removal_succeeds = true;
     std::vector<std::string> restart_removals;  // scheduled for the next restart, in order
