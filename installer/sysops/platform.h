@@ -112,8 +112,10 @@ class Platform {
     // Creates the folder and every missing parent; an existing folder is no error. On
     // failure returns false and puts the system's description of the error into `error`.
     virtual bool create_directories(const std::string& path, std::string& error) = 0;
-    // Deletes a file, or a link itself (never what it points at); false on failure.
-    virtual bool remove_file(const std::string& path) = 0;
+    // Removes a file, or a link itself (never what it points at; on Windows also a link to
+    // a folder or a junction). On failure returns false and puts the system's description of
+    // the error into `error`.
+    virtual bool remove_file(const std::string& path, std::string& error) = 0;
     // Creates or truncates the file and writes `bytes`; false on failure. Follows a link at
     // `path`: never use it in a folder that others may write (replace_file is for that).
     virtual bool write_file(const std::string& path, std::string_view bytes) = 0;
@@ -134,9 +136,6 @@ class Platform {
     // What stands at `path`; a link (symbolic link, junction) is reported as Link, never
     // followed.
     virtual EntryKind entry_kind(const std::string& path) = 0;
-    // Removes a file, or a link itself (never what it points at). On failure returns false
-    // and puts the system's description of the error into `error`.
-    virtual bool unlink_entry(const std::string& path, std::string& error) = 0;
     // Removes an empty folder; false with the system's description when it is not empty
     // or cannot be removed.
     virtual bool remove_empty_directory(const std::string& path, std::string& error) = 0;

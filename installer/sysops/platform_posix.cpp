@@ -190,8 +190,6 @@ class PosixPlatform final : public Platform {
         return false;
     }
 
-    bool remove_file(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
-
     bool write_file(const std::string& path, std::string_view bytes) override {
         return posix::write_file_contents(path, bytes);
     }
@@ -223,7 +221,7 @@ class PosixPlatform final : public Platform {
         return EntryKind::Other;
     }
 
-    bool unlink_entry(const std::string& path, std::string& error) override {
+    bool remove_file(const std::string& path, std::string& error) override {
         if (::unlink(path.c_str()) == 0) return true;
         error = std::strerror(errno);
         return false;

@@ -283,10 +283,6 @@ class WinPlatform final : public Platform {
         return false;
     }
 
-    bool remove_file(const std::string& path) override {
-        return DeleteFileW(to_wide(path).c_str()) != 0;
-    }
-
     bool write_file(const std::string& path, std::string_view bytes) override {
         HANDLE file = open_for_writing(to_wide(path), CREATE_ALWAYS);
         return file != INVALID_HANDLE_VALUE && write_and_close(file, bytes);
@@ -341,7 +337,7 @@ class WinPlatform final : public Platform {
         return EntryKind::File;
     }
 
-    bool unlink_entry(const std::string& path, std::string& error) override {
+    bool remove_file(const std::string& path, std::string& error) override {
         const std::wstring wide = to_wide(path);
         const DWORD a = GetFileAttributesW(wide.c_str());
         // A link to a folder (or a junction) is removed as a folder entry: the link itself goes,

@@ -94,7 +94,7 @@ class Removal {
             case EntryKind::File:
             case EntryKind::Link: {
                 std::string error;
-                if (p_.unlink_entry(path, error))
+                if (p_.remove_file(path, error))
                     report_.removed.push_back({what, path});
                 else
                     report_.failed.push_back({path, error});
@@ -152,7 +152,7 @@ class Removal {
             return false;
         }
         std::string error;
-        if (!p_.unlink_entry(path, error)) {
+        if (!p_.remove_file(path, error)) {
             report_.failed.push_back({path, error});
             return false;
         }

@@ -97,9 +97,10 @@ void InstallerWindow::fatal(const QString& title, const QString& message) {
         post([this, title, message] {
             // Last recorded first: the shortcuts go before the program they point at.
             Platform& sys = platform();
+            std::string ignored;
             for (auto it = created_files.rbegin(); it != created_files.rend(); ++it) {
                 // A file that cannot be deleted is skipped.
-                if (sys.is_regular_file(*it)) sys.remove_file(*it);
+                if (sys.is_regular_file(*it)) sys.remove_file(*it, ignored);
             }
             _spinner_stop();
             _stop_license_blink();

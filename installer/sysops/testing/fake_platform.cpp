@@ -219,16 +219,6 @@ bool FakePlatform::make_dirs(const std::string& path, std::string& error) {
     return true;
 }
 
-bool FakePlatform::remove_file(const std::string& path) {
-    events.push_back("remove " + path);
-    if (undeletable.count(path)) return false;
-    if (planted_links.erase(path) > 0) return true;
-    if (!files_.count(path)) return false;
-    files_.erase(path);
-    order_.erase(std::remove(order_.begin(), order_.end(), path), order_.end());
-    return true;
-}
-
 bool FakePlatform::store_file(const std::string& path, std::string_view bytes, const char* event) {
     events.push_back(std::string(event) + " " + path);
     if (failing_writes > 0) {
@@ -296,8 +286,8 @@ EntryKind FakePlatform::entry_kind(const std::string& path) {
     return EntryKind::Missing;
 }
 
-bool FakePlatform::unlink_entry(const std::string& path, std::string& error) {
-    events.push_back("unlink " + path);
+bool FakePlatform::remove_file(const std::string& path, std::string& error) {
+    events.push_back("remove " + path);
     if (undeletable.count(path)) {
         error = "Access is denied.";
         return false;

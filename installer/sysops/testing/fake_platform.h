@@ -115,14 +115,13 @@ class FakePlatform final : public Platform {
     std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override;
     std::vector<std::string> list_directory(const std::string& path) override;
     bool create_directories(const std::string& path, std::string& error) override;
-    bool remove_file(const std::string& path) override;
+    bool remove_file(const std::string& path, std::string& error) override;
     bool write_file(const std::string& path, std::string_view bytes) override;
     bool replace_file(const std::string& path, std::string_view bytes) override;
     bool write_shell_link(const ShellLink& link) override;
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override;
     EntryKind entry_kind(const std::string& path) override;
-    bool unlink_entry(const std::string& path, std::string& error) override;
     bool remove_empty_directory(const std::string& path, std::string& error) override;
     bool running_program_removable() const override { return program_removable_while_running; }
     // Pairs of paths that name one file (both orders); otherwise only equal text does.

@@ -77,7 +77,9 @@ class QuietPlatform final : public Platform {
     bool create_directories(const std::string& path, std::string& error) override {
         return real_->create_directories(path, error);
     }
-    bool remove_file(const std::string& path) override { return real_->remove_file(path); }
+    bool remove_file(const std::string& path, std::string& error) override {
+        return real_->remove_file(path, error);
+    }
     bool write_file(const std::string& path, std::string_view bytes) override {
         return real_->write_file(path, bytes);
     }
@@ -90,9 +92,6 @@ class QuietPlatform final : public Platform {
         return real_->create_registry_key(root, path);
     }
     EntryKind entry_kind(const std::string& path) override { return real_->entry_kind(path); }
-    bool unlink_entry(const std::string& path, std::string& error) override {
-        return real_->unlink_entry(path, error);
-    }
     bool remove_empty_directory(const std::string& path, std::string& error) override {
         return real_->remove_empty_directory(path, error);
     }
