@@ -32,6 +32,13 @@ class RegistryKey {
 // What stands at a path, a link not followed.
 enum class EntryKind { Missing, File, Folder, Link, Other };
 
+// One entry of a folder's listing.
+struct DirectoryEntry {
+    std::string name;
+    EntryKind kind = EntryKind::Other;  // a link is Link, not what it points at
+    bool operator==(const DirectoryEntry&) const = default;
+};
+
 // The outcome of reading one string value of a registry key.
 enum class RegistryRead { NoKey, NoValue, Found };
 
@@ -107,8 +114,9 @@ class Platform {
     // system's description in `error` when there is none or it cannot be read.
     virtual std::optional<std::uintmax_t> file_size(const std::string& path,
                                                     std::string& error) = 0;
-    // Names of the folder's entries, in the order the system lists them; throws on error.
-    virtual std::vector<std::string> list_directory(const std::string& path) = 0;
+    // The folder's entries ("." and ".." left out), in the order the system lists them;
+    // throws on error.
+    virtual std::vector<DirectoryEntry> list_directory(const std::string& path) = 0;
     // Creates the folder and every missing parent; an existing folder is no error. On
     // failure returns false and puts the system's description of the error into `error`.
     virtual bool create_directories(const std::string& path, std::string& error) = 0;

@@ -15,6 +15,7 @@
 #include "installer/sysops/posix/app_icon_png.h"
 #include "installer/sysops/posix/desktop_entry.h"
 #include "installer/sysops/posix/desktop_entry_reader.h"
+#include "installer/sysops/posix/folder_listing.h"
 #include "installer/sysops/posix/ini_registry.h"
 #include "installer/sysops/posix/posix_files.h"
 #include "installer/sysops/posix/posix_process.h"
@@ -170,11 +171,8 @@ class PosixPlatform final : public Platform {
         return std::nullopt;
     }
 
-    std::vector<std::string> list_directory(const std::string& path) override {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& e : fs::directory_iterator(path))
-            names.push_back(e.path().filename().string());
-        return names;
+    std::vector<DirectoryEntry> list_directory(const std::string& path) override {
+        return posix::list_folder(path);
     }
 
     bool create_directories(const std::string& path, std::string& error) override {

@@ -33,6 +33,15 @@ DWORD attributes_of(const std::string& path) {
     return GetFileAttributesW(to_wide(path).c_str());
 }
 
+// What a path's attributes say stands there; a reparse point (link, junction) is a link.
+EntryKind kind_of_attributes(DWORD a) {
+    if (a == kNoAttributes) return EntryKind::Missing;
+    if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
+    if ((a & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
+    return EntryKind::File;
+}
+
 bool ends_in_separator(const std::wstring& path) {
     return !path.empty() && (path.back() == L'\\' || path.back() == L'/');
 }
@@ -251,28 +260,29 @@ class WinPlatform final : public Platform {
         return (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     }
 
-    std::vector<std::string> list_directory(const std::string& path) override {
+    std::vector<DirectoryEntry> list_directory(const std::string& path) override {
         std::wstring pattern = to_wide(path);
         if (!pattern.empty() && !ends_in_separator(pattern)) pattern += L'\\';
         pattern += L'*';
         WIN32_FIND_DATAW entry{};
         HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                        FindExSearchNameMatch, nullptr, 0);
-        std::vector<std::string> names;
+        std::vector<DirectoryEntry> entries;
         if (find == INVALID_HANDLE_VALUE) {
             const DWORD rc = GetLastError();
-            if (rc == ERROR_FILE_NOT_FOUND) return names;  // an empty drive root
+            if (rc == ERROR_FILE_NOT_FOUND) return entries;  // an empty drive root
             throw std::system_error(static_cast<int>(rc), std::system_category(), path);
         }
         do {
             const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..") names.push_back(to_utf8(name));
+            if (name != L"." && name != L"..")
+                entries.push_back({to_utf8(name), kind_of_attributes(entry.dwFileAttributes)});
         } while (FindNextFileW(find, &entry));
         const DWORD rc = GetLastError();
         FindClose(find);
         if (rc != ERROR_NO_MORE_FILES)
             throw std::system_error(static_cast<int>(rc), std::system_category(), path);
-        return names;
+        return entries;
     }
 
     bool create_directories(const std::string& path, std::string& error) override {
@@ -329,12 +339,7 @@ class WinPlatform final : public Platform {
     }
 
     EntryKind entry_kind(const std::string& path) override {
-        const DWORD a = attributes_of(path);
-        if (a == kNoAttributes) return EntryKind::Missing;
-        if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
-        if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
-        if ((a & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
-        return EntryKind::File;
+        return kind_of_attributes(attributes_of(path));
     }
 
     bool remove_file(const std::string& path, std::string& error) override {

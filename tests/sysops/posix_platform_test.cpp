@@ -1,10 +1,13 @@
 // This machine's platform: stand-ins for the Windows variables, folders, files, the icon
 // file, the write grant and the elevated relaunch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "installer/sysops/base64.h"
@@ -170,6 +173,28 @@ TEST_F(PosixPlatformTest, AbsolutePathStartsAtTheCurrentFolder) {
     };
     for (const Case& c : cases) EXPECT_EQ(p.absolute_path(c.text), c.absolute) << c.text;
     std::filesystem::current_path(before);
+}
+
+// The payload walk goes by the kinds of a folder's listing: a link is listed as a link,
+// whatever it points at.
+TEST_F(PosixPlatformTest, ListingGivesEachEntrysKindWithoutFollowingLinks) {
+    const std::string dir = home / "listed";
+    std::filesystem::create_directories(dir + "/folder");
+    { std::ofstream(dir + "/file") << "x"; }
+    std::filesystem::create_symlink(dir + "/folder", dir + "/folder-link");
+    std::filesystem::create_symlink(dir + "/file", dir + "/file-link");
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    std::vector<DirectoryEntry> entries = p.list_directory(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    EXPECT_EQ(entries, (std::vector<DirectoryEntry>{{"file", EntryKind::File},
+                                                    {"file-link", EntryKind::Link},
+                                                    {"folder", EntryKind::Folder},
+                                                    {"folder-link", EntryKind::Link},
+                                                    {"pipe", EntryKind::Other}}));
+    EXPECT_TRUE(p.list_directory(dir + "/folder").empty());
+    EXPECT_THROW(p.list_directory(home / "missing"), std::system_error);
+    EXPECT_THROW(p.list_directory(dir + "/file"), std::system_error);
 }
 
 TEST_F(PosixPlatformTest, WriteGrantGivesTheUsersGroupAccessWhenEnabled) {

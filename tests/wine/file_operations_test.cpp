@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "installer/sysops/platform.h"
 #include "wine_support.h"
@@ -59,6 +62,20 @@ TEST_F(WindowsFiles, AbsolutePathStartsAtTheCurrentFolder) {
     };
     for (const Case& c : cases) EXPECT_EQ(native->absolute_path(c.text), c.absolute) << c.text;
     SetCurrentDirectoryW(before);
+}
+
+TEST_F(WindowsFiles, ListingGivesEachEntrysKind) {
+    const std::string folder = root / "Программа";
+    ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(wide(folder + "\\данные").c_str(), nullptr));
+    ASSERT_TRUE(wine_test::write_bytes(folder + "\\main.exe", "MZ"));
+    std::vector<varnel::DirectoryEntry> entries = native->list_directory(folder);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    EXPECT_EQ(entries,
+              (std::vector<varnel::DirectoryEntry>{{"main.exe", varnel::EntryKind::File},
+                                                   {"данные", varnel::EntryKind::Folder}}));
+    EXPECT_THROW(native->list_directory(root / "missing"), std::system_error);
 }
 
 }  // namespace

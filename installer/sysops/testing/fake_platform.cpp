@@ -174,15 +174,21 @@ std::optional<std::uintmax_t> FakePlatform::file_size(const std::string& path, s
     return it->second.size();
 }
 
-std::vector<std::string> FakePlatform::list_directory(const std::string& path) {
+std::vector<DirectoryEntry> FakePlatform::list_directory(const std::string& path) {
     const std::string dir = strip_trailing_separators(path);
     if (unlistable.count(dir) || !dirs_.count(dir))
         throw std::runtime_error("The system cannot find the path specified.");
-    std::vector<std::string> names;
+    std::vector<DirectoryEntry> entries;
     for (const std::string& entry : order_) {
-        if (parent_of(entry) == dir) names.push_back(entry.substr(dir.size() + 1));
+        if (parent_of(entry) == dir)
+            entries.push_back({entry.substr(dir.size() + 1), entry_kind(entry)});
     }
-    return names;
+    // Links after the files and folders (a link over a file is listed once, as the link).
+    for (const auto& [link, target] : planted_links) {
+        if (parent_of(link) == dir && !files_.count(link) && !dirs_.count(link))
+            entries.push_back({link.substr(dir.size() + 1), EntryKind::Link});
+    }
+    return entries;
 }
 
 bool FakePlatform::create_directories(const std::string& path, std::string& error) {

@@ -113,7 +113,7 @@ class FakePlatform final : public Platform {
     bool is_directory(const std::string& path) override;
     bool is_regular_file(const std::string& path) override;
     std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override;
-    std::vector<std::string> list_directory(const std::string& path) override;
+    std::vector<DirectoryEntry> list_directory(const std::string& path) override;
     bool create_directories(const std::string& path, std::string& error) override;
     bool remove_file(const std::string& path, std::string& error) override;
     bool write_file(const std::string& path, std::string_view bytes) override;

@@ -71,7 +71,7 @@ class QuietPlatform final : public Platform {
     std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override {
         return real_->file_size(path, error);
     }
-    std::vector<std::string> list_directory(const std::string& path) override {
+    std::vector<DirectoryEntry> list_directory(const std::string& path) override {
         return real_->list_directory(path);
     }
     bool create_directories(const std::string& path, std::string& error) override {
