@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/sysops/file_copies.h"
+
 namespace varnel {
 
 // The two registry roots that the uninstall entry may go under.
@@ -131,6 +133,14 @@ class Platform {
     // `path`, so that whatever stood at `path` (also a link planted there) is replaced and
     // never written through. False on failure; the temporary file does not stay behind.
     virtual bool replace_file(const std::string& path, std::string_view bytes) = 0;
+
+    // --- the payload copies ----------------------------------------------------------------
+    // Opens `src`, then `dst`, for a copy of one file in chunks; throws when either cannot be
+    // opened.
+    virtual std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                               const std::string& dst) = 0;
+    // A writer for copying files into a destination tree.
+    virtual std::unique_ptr<TreeWriter> make_tree_writer() = 0;
 
     // --- shell links and registry ------------------------------------------------------
     // Writes a shortcut (Windows: a shell link through IShellLinkW; POSIX: a desktop

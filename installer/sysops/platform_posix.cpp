@@ -15,6 +15,7 @@
 #include "installer/sysops/posix/app_icon_png.h"
 #include "installer/sysops/posix/desktop_entry.h"
 #include "installer/sysops/posix/desktop_entry_reader.h"
+#include "installer/sysops/posix/file_transfer.h"
 #include "installer/sysops/posix/folder_listing.h"
 #include "installer/sysops/posix/ini_registry.h"
 #include "installer/sysops/posix/posix_files.h"
@@ -195,6 +196,13 @@ class PosixPlatform final : public Platform {
     bool replace_file(const std::string& path, std::string_view bytes) override {
         return posix::replace_file_contents(path, bytes, 0644);
     }
+
+    std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                       const std::string& dst) override {
+        return posix::open_chunked_copy(src, dst);
+    }
+
+    std::unique_ptr<TreeWriter> make_tree_writer() override { return posix::make_tree_writer(); }
 
     bool write_shell_link(const ShellLink& link) override {
         // An entry the desktop would refuse is not written: it counts as not made.

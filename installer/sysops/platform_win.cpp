@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "installer/sysops/platform.h"
+#include "installer/sysops/win/file_transfer.h"
 #include "installer/sysops/win/hidden_process.h"
 #include "installer/sysops/win/process_list.h"
 #include "installer/sysops/win/registry_key.h"
@@ -327,6 +328,13 @@ class WinPlatform final : public Platform {
         }
         return false;
     }
+
+    std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                       const std::string& dst) override {
+        return win::open_chunked_copy(src, dst);
+    }
+
+    std::unique_ptr<TreeWriter> make_tree_writer() override { return win::make_tree_writer(); }
 
     bool write_shell_link(const ShellLink& link) override {
         return win::save_shell_link(to_wide(link.target), to_wide(link.link_path),

@@ -101,9 +101,9 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
                 // A plain copy may still get the files over; only a later attempt's test
                 // decides.
                 if (cfg.one_file)
-                    copy_file_plain(copy_src, dest_exe);
+                    copy_file_plain(sys, copy_src, dest_exe);
                 else
-                    copy_tree_plain(copy_src, install_dir);
+                    copy_tree_plain(sys, copy_src, install_dir);
                 sys.sleep_for(cfg.retry_delay);
             }
         }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,12 @@ struct FakeWorkerFixture : ::testing::Test {
     ~FakeWorkerFixture() override { set_packager_extraction_dir(std::nullopt); }
 
     // Ticks the agreement, types `folder` into the folder entry when given, presses Install
-    // and runs the window until it closes; returns the boxes it showed.
-    std::vector<SeenBox> install(const QString& folder = {}) {
+    // and runs the window until it closes; returns the boxes it showed. `built` runs once the
+    // window is built, before anything is installed.
+    std::vector<SeenBox> install(const QString& folder = {},
+                                 const std::function<void()>& built = {}) {
         InstallerWindow window(nullptr, windows_config());
+        if (built) built();
         QWidget* root = shown_window();
         if (!root) {
             ADD_FAILURE() << "no installer window is shown";
@@ -89,11 +93,61 @@ struct FakeWorkerFixture : ::testing::Test {
     }
 };
 
+TEST_F(FakeWorkerFixture, InstallsThePayloadThroughThePlatform) {
+    const auto boxes = install();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    EXPECT_EQ(fake.file(kTarget + "\\main.exe"), "MZ program");
+    EXPECT_EQ(fake.file(kTarget + "\\analyzer.dll"), "analyzer");
+    EXPECT_EQ(fake.file(kTarget + "\\data\\tables.bin"), "tables");
+    EXPECT_TRUE(event_seen("copy " + kTarget + "\\data\\tables.bin"));
+    EXPECT_EQ(retry_waits(), 0);
+}
+
 // A relative folder text starts at the platform's current folder.
 TEST_F(FakeWorkerFixture, RelativeFolderTextStartsAtThePlatformsCurrentFolder) {
     fake.current_folder = "D:\\Setup\\Qor";
-    install("..\\Programs\\.\\Qor Lumet\\");
+    const auto boxes = install("..\\Programs\\.\\Qor Lumet\\");
     EXPECT_TRUE(event_seen("mkdir D:\\Setup\\Programs\\Qor Lumet"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.endsWith("Folder: D:\\Setup\\Programs\\Qor Lumet"))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(fake.file("D:\\Setup\\Programs\\Qor Lumet\\main.exe"), "MZ program");
+}
+
+// The copy's failures come from the platform like any real one: a failed attempt is followed
+// by the plain copy and the retry wait, and the next attempt succeeds.
+TEST_F(FakeWorkerFixture, ACopyFailureOfThePlatformIsRetriedAfterThePlainCopy) {
+    const auto boxes = install({}, [&] { fake.failing_writes = 1; });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    EXPECT_EQ(retry_waits(), 1);
+    EXPECT_EQ(fake.file(kTarget + "\\main.exe"), "MZ program");
+}
+
+TEST_F(FakeWorkerFixture, ACopyThatThePlatformKeepsFailingEndsWithTheFolderMessage) {
+    fake.unwritable.insert(kTarget + "\\analyzer.dll");
+    const auto boxes = install();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
+    EXPECT_EQ(retry_waits(), 5);
+    // The plain copies brought the rest over; nothing was recorded, so nothing is deleted.
+    EXPECT_EQ(fake.file(kTarget + "\\main.exe"), "MZ program");
+    EXPECT_EQ(fake.file(kTarget + "\\data\\tables.bin"), "tables");
+}
+
+// Whether the program landed is the platform's answer on its size: a program file whose size
+// cannot be read counts as missing, and the attempts follow each other without a wait.
+TEST_F(FakeWorkerFixture, TheProgramsSizeIsAskedOfThePlatform) {
+    fake.unreadable.insert(kTarget + "\\main.exe");
+    const auto boxes = install();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
+    EXPECT_EQ(retry_waits(), 0);
+    EXPECT_EQ(std::count(fake.events.begin(), fake.events.end(), "copy " + kTarget + "\\main.exe"),
+              5)
+        << "five attempts";
 }
 
 }  // namespace

@@ -78,4 +78,36 @@ TEST_F(WindowsFiles, ListingGivesEachEntrysKind) {
     EXPECT_THROW(native->list_directory(root / "missing"), std::system_error);
 }
 
+TEST_F(WindowsFiles, OneFileCopyMovesTheContentChunkByChunk) {
+    const std::string src = root / "источник.exe";
+    std::string content(70000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(wine_test::write_bytes(src, content));
+    ASSERT_TRUE(wine_test::write_bytes(root / "копия.exe", std::string(90000, 'x')));
+    {
+        const auto copy = native->open_chunked_copy(src, root / "копия.exe");
+        EXPECT_EQ(copy->next_chunk(30000), 30000u);
+        EXPECT_EQ(copy->next_chunk(30000), 30000u);
+        EXPECT_EQ(copy->next_chunk(30000), 10000u);
+        EXPECT_EQ(copy->next_chunk(30000), 0u);
+        copy->close();
+        EXPECT_NO_THROW(copy->copy_metadata());
+    }
+    EXPECT_EQ(wine_test::read_bytes(root / "копия.exe"), content) << "the longer file is cut";
+    EXPECT_ANY_THROW(native->open_chunked_copy(root / "missing.exe", root / "out.exe"));
+    EXPECT_ANY_THROW(native->open_chunked_copy(src, root / "no-folder\\out.exe"));
+}
+
+TEST_F(WindowsFiles, TreeWriterMakesTheFoldersItNeeds) {
+    ASSERT_TRUE(wine_test::write_bytes(root / "main.exe", "new program"));
+    ASSERT_TRUE(wine_test::write_bytes(root / "lib.dll", "library"));
+    const std::string target = root / "Цель\\sub";
+    const auto writer = native->make_tree_writer();
+    writer->copy(root / "main.exe", target + "\\main.exe");
+    writer->copy(root / "lib.dll", target + "\\lib.dll");
+    EXPECT_EQ(wine_test::read_bytes(target + "\\main.exe"), "new program");
+    EXPECT_EQ(wine_test::read_bytes(target + "\\lib.dll"), "library");
+    EXPECT_ANY_THROW(writer->copy(root / "missing.exe", target + "\\other.exe"));
+}
+
 }  // namespace

@@ -150,6 +150,8 @@ bool FakePlatform::exists(const std::string& path) {
 }
 
 bool FakePlatform::is_directory(const std::string& path) {
+    if (const auto link = planted_links.find(path); link != planted_links.end())
+        return is_directory(link->second);
     return dirs_.count(strip_trailing_separators(path)) > 0;
 }
 
@@ -252,6 +254,73 @@ bool FakePlatform::replace_file(const std::string& path, std::string_view bytes)
     const bool stored = store_file(path, bytes, "replace");
     if (stored) planted_links.erase(path);
     return stored;
+}
+
+const std::string& FakePlatform::copy_source(const std::string& path) {
+    if (const auto link = planted_links.find(path); link != planted_links.end())
+        return copy_source(link->second);
+    const auto it = files_.find(path);
+    if (unreadable.count(path))
+        throw std::runtime_error("Could not open " + path + ": Access is denied.");
+    if (it == files_.end())
+        throw std::runtime_error("Could not open " + path +
+                                 ": The system cannot find the file specified.");
+    return it->second;
+}
+
+// The one-file copy: the destination is made empty when it opens and grows by each chunk.
+class FakePlatform::ChunkedCopy final : public ChunkedFileCopy {
+  public:
+    ChunkedCopy(FakePlatform& owner, const std::string& src, const std::string& dst)
+        : owner_(owner), content_(owner.copy_source(src)), dst_(dst) {
+        // Opening for writing follows a link standing at the destination.
+        if (const auto link = owner.planted_links.find(dst); link != owner.planted_links.end())
+            dst_ = link->second;
+        if (!owner.store_file(dst_, "", "copy"))
+            throw std::runtime_error("Could not open " + dst + ": Access is denied.");
+    }
+    std::uintmax_t next_chunk(std::size_t limit) override {
+        const std::string piece = content_.substr(done_, limit);
+        done_ += piece.size();
+        owner_.files_[dst_] += piece;
+        return piece.size();
+    }
+    void close() override {}
+    void copy_metadata() override {}
+
+  private:
+    FakePlatform& owner_;
+    std::string content_;
+    std::string dst_;
+    std::size_t done_ = 0;
+};
+
+// The folder copy: a link at the destination is replaced, never written through.
+class FakePlatform::Writer final : public TreeWriter {
+  public:
+    explicit Writer(FakePlatform& owner) : owner_(owner) {}
+    void copy(const std::string& src, const std::string& dst) override {
+        const std::string folder = owner_.parent_of(dst);
+        std::string error;
+        if (!folder.empty() && !owner_.make_dirs(folder, error))
+            throw std::runtime_error("Could not create " + folder + ": " + error);
+        const std::string content = owner_.copy_source(src);
+        if (!owner_.store_file(dst, content, "copy"))
+            throw std::runtime_error("Could not create " + dst + ": Access is denied.");
+        owner_.planted_links.erase(dst);
+    }
+
+  private:
+    FakePlatform& owner_;
+};
+
+std::unique_ptr<ChunkedFileCopy> FakePlatform::open_chunked_copy(const std::string& src,
+                                                                 const std::string& dst) {
+    return std::make_unique<ChunkedCopy>(*this, src, dst);
+}
+
+std::unique_ptr<TreeWriter> FakePlatform::make_tree_writer() {
+    return std::make_unique<Writer>(*this);
 }
 
 bool FakePlatform::write_shell_link(const ShellLink& link) {

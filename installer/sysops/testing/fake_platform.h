@@ -48,8 +48,8 @@ class FakePlatform final : public Platform {
     std::vector<std::pair<std::string, std::chrono::milliseconds>> grants;
     std::vector<std::chrono::milliseconds> sleeps;
     // Every call that changes something, in order ("mkdir <p>", "write <p>", "replace <p>",
-    // "remove <p>", "link <p>", "key <k>", "set <name>", "kill <n>", "sleep <ms>",
-    // "elevate <exe>", "exit <code>", "grant <p>").
+    // "copy <destination>", "remove <p>", "link <p>", "key <k>", "set <name>", "kill <n>", "sleep
+    // <ms>", "elevate <exe>", "exit <code>", "grant <p>").
     std::vector<std::string> events;
 
     std::map<std::string, std::string> env;                     // absent: unset
@@ -59,9 +59,10 @@ class FakePlatform final : public Platform {
     // Folders and files. Listing returns entries in the order they were made.
     std::set<std::string> unlistable;                   // list_directory throws
     std::map<std::string, std::string> mkdir_failures;  // path -> the system's error text
-    std::set<std::string> unwritable;                   // write/replace always fail
-    std::set<std::string> unreadable;                   // file_size fails
-    int failing_writes = 0;                             // the next N writes fail
+    // Writes, replaces and copies onto these paths always fail.
+    std::set<std::string> unwritable;
+    std::set<std::string> unreadable;  // file_size fails, and so does a copy from them
+    int failing_writes = 0;            // the next N writes, replaces or copies fail
     std::set<std::string> undeletable;
     // Symbolic links standing in the file system: link path -> the path it points at (which
     // may be missing: a dangling link). entry_kind reports them as Link; the checks and
@@ -118,6 +119,9 @@ class FakePlatform final : public Platform {
     bool remove_file(const std::string& path, std::string& error) override;
     bool write_file(const std::string& path, std::string_view bytes) override;
     bool replace_file(const std::string& path, std::string_view bytes) override;
+    std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                       const std::string& dst) override;
+    std::unique_ptr<TreeWriter> make_tree_writer() override;
     bool write_shell_link(const ShellLink& link) override;
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override;
@@ -140,6 +144,11 @@ class FakePlatform final : public Platform {
     bool record_registry_write(RegistryWrite write);
 
   private:
+    class ChunkedCopy;
+    class Writer;
+
+    // The bytes of the file at `path` (through a link), for a copy; throws when unreadable.
+    const std::string& copy_source(const std::string& path);
     std::string strip_trailing_separators(const std::string& path) const;
     std::string parent_of(const std::string& path) const;
     bool make_dirs(const std::string& path, std::string& error);

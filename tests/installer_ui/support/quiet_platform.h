@@ -86,6 +86,11 @@ class QuietPlatform final : public Platform {
     bool replace_file(const std::string& path, std::string_view bytes) override {
         return real_->replace_file(path, bytes);
     }
+    std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                       const std::string& dst) override {
+        return real_->open_chunked_copy(src, dst);
+    }
+    std::unique_ptr<TreeWriter> make_tree_writer() override { return real_->make_tree_writer(); }
     bool write_shell_link(const ShellLink& link) override { return real_->write_shell_link(link); }
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override {
