@@ -98,7 +98,7 @@ TEST_F(WindowsFiles, OneFileCopyMovesTheContentChunkByChunk) {
     EXPECT_ANY_THROW(native->open_chunked_copy(src, root / "no-folder\\out.exe"));
 }
 
-TEST_F(WindowsFiles, TreeWriterMakesTheFoldersItNeeds) {
+TEST_F(WindowsFiles, TreeWriterMakesFoldersAndReplacesFiles) {
     ASSERT_TRUE(wine_test::write_bytes(root / "main.exe", "new program"));
     ASSERT_TRUE(wine_test::write_bytes(root / "lib.dll", "library"));
     const std::string target = root / "Цель\\sub";
@@ -107,7 +107,35 @@ TEST_F(WindowsFiles, TreeWriterMakesTheFoldersItNeeds) {
     writer->copy(root / "lib.dll", target + "\\lib.dll");
     EXPECT_EQ(wine_test::read_bytes(target + "\\main.exe"), "new program");
     EXPECT_EQ(wine_test::read_bytes(target + "\\lib.dll"), "library");
+    // A file that is there is replaced, by the same writer and by a new one.
+    ASSERT_TRUE(wine_test::write_bytes(root / "main.exe", "newer"));
+    writer->copy(root / "main.exe", target + "\\main.exe");
+    EXPECT_EQ(wine_test::read_bytes(target + "\\main.exe"), "newer");
+    ASSERT_TRUE(wine_test::write_bytes(root / "lib.dll", "lib 2"));
+    native->make_tree_writer()->copy(root / "lib.dll", target + "\\lib.dll");
+    EXPECT_EQ(wine_test::read_bytes(target + "\\lib.dll"), "lib 2");
     EXPECT_ANY_THROW(writer->copy(root / "missing.exe", target + "\\other.exe"));
+}
+
+TEST_F(WindowsFiles, TreeWriterCarriesTheLastWriteTimeAndTheReadOnlyAttribute) {
+    const std::string src = root / "старый.dll";
+    ASSERT_TRUE(wine_test::write_bytes(src, "old"));
+    HANDLE file = CreateFileW(wide(src).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME long_ago{0x8C7E0000u, 0x01C0A3D4u};  // early 2001
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &long_ago));
+    CloseHandle(file);
+    ASSERT_TRUE(SetFileAttributesW(wide(src).c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string dst = root / "копия\\старый.dll";
+    native->make_tree_writer()->copy(src, dst);
+    WIN32_FILE_ATTRIBUTE_DATA copied{};
+    ASSERT_TRUE(GetFileAttributesExW(wide(dst).c_str(), GetFileExInfoStandard, &copied));
+    EXPECT_EQ(CompareFileTime(&copied.ftLastWriteTime, &long_ago), 0);
+    EXPECT_NE(copied.dwFileAttributes & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(wine_test::read_bytes(dst), "old");
+    SetFileAttributesW(wide(src).c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(wide(dst).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The Windows engine under the payload copies: the standard library's copies over UTF-16
-// paths, 8 MiB buffers for the one-file copy. Errors are thrown as std::system_error or
-// std::filesystem::filesystem_error naming the path.
+// The Windows engine under the payload copies, over UTF-16 paths: the C library's streams
+// with 8 MiB buffers for the one-file copy, CopyFileW for the folder copy. Errors are thrown
+// as std::system_error or std::filesystem::filesystem_error naming the path.
 #include "installer/sysops/win/file_transfer.h"
+
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +21,10 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& path, int code) {
     throw std::system_error(code, std::generic_category(), std::string(what) + " " + path);
+}
+
+[[noreturn]] void fail_win(const std::string& what, const std::string& path, DWORD code) {
+    throw std::system_error(static_cast<int>(code), std::system_category(), what + " " + path);
 }
 
 fs::path wide_path(const std::string& utf8) { return fs::path(to_wide(utf8)); }
@@ -78,21 +84,28 @@ class WinChunkedFileCopy final : public ChunkedFileCopy {
 };
 
 // The folder of the last copy is known to exist, so a run of files of one folder costs one
-// folder check.
+// folder check. CopyFileW carries the content, the attributes (read-only among them) and the
+// last-write time, and replaces a file that is there; the standard library's copy_file of
+// this compiler takes any existing file on the same drive for the source itself and refuses.
 class WinTreeWriter final : public TreeWriter {
   public:
     void copy(const std::string& src_text, const std::string& dst_text) override {
-        const fs::path src = wide_path(src_text);
-        const fs::path dst = wide_path(dst_text);
-        const fs::path dst_dir = folder_of(dst);
+        const std::wstring src = to_wide(src_text);
+        const std::wstring dst = to_wide(dst_text);
+        const fs::path dst_dir = folder_of(fs::path(dst));
         if (dst_folder_ != dst_dir) {
             fs::create_directories(dst_dir);
             dst_folder_ = dst_dir;
         }
-        if (fs::is_symlink(dst)) fs::remove(dst);
-        fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
-        fs::permissions(dst, fs::status(src).permissions(), fs::perm_options::replace);
-        fs::last_write_time(dst, fs::last_write_time(src));
+        // A link standing at the destination goes first: the copy never writes through it.
+        const DWORD there = GetFileAttributesW(dst.c_str());
+        if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            const bool folder_link = (there & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (!(folder_link ? RemoveDirectoryW(dst.c_str()) : DeleteFileW(dst.c_str())))
+                fail_win("Could not replace", dst_text, GetLastError());
+        }
+        if (!CopyFileW(src.c_str(), dst.c_str(), FALSE))
+            fail_win("Could not copy " + src_text + " to", dst_text, GetLastError());
     }
 
   private:
