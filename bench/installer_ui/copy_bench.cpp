@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -167,10 +168,12 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch);
 
     CountingSink sink;
-    auto tree_case = [&sink](std::string name, const fs::path& src) {
+    const std::unique_ptr<varnel::Platform> platform = varnel::make_native_platform();
+    auto tree_case = [&sink, &platform](std::string name, const fs::path& src) {
         return Case{std::move(name), folder_bytes(src),
-                    [src, &sink](const fs::path& target) {
-                        varnel::copytree_animated(src.string(), target.string(), 50, 70, sink);
+                    [src, &sink, &platform](const fs::path& target) {
+                        varnel::copytree_animated(*platform, src.string(), target.string(), 50, 70,
+                                                  sink);
                     },
                     [src](const fs::path& target) {
                         run_cp({"-r", src.string(), target.string()});
@@ -191,9 +194,9 @@ int main(int argc, char** argv) {
     cases.push_back(tree_case("one " + large_name + " file, folder (cp -r)", data / "large"));
     cases.push_back(Case{"one " + large_name + " file, one-file (cp)",
                          static_cast<std::int64_t>(fs::file_size(large)),
-                         [large, &sink](const fs::path& target) {
-                             varnel::copy_file_animated(large.string(), target.string(), 50, 70,
-                                                        sink);
+                         [large, &sink, &platform](const fs::path& target) {
+                             varnel::copy_file_animated(*platform, large.string(), target.string(),
+                                                        50, 70, sink);
                          },
                          [large](const fs::path& target) {
                              run_cp({large.string(), target.string()});

@@ -129,8 +129,9 @@ void safe_unlink(const std::string& path) {
         Platform& p = platform();
         // A link goes as a link, dangling or not, and is never followed: left in place, a
         // later write at this path would land wherever it points.
+        std::string ignored;
         if (!path.empty() && (p.is_link(path) || p.is_regular_file(path)))
-            (void)p.remove_file(path);
+            (void)p.remove_file(path, ignored);
     } catch (...) {
         // A file that cannot be deleted stays.
     }

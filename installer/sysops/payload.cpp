@@ -17,8 +17,8 @@ PayloadLocation _find_embedded(const std::string& extraction_dir, const Config& 
     // The program folder may carry another name: take the first listed sub-folder that
     // holds the program file; only the first level is searched.
     try {
-        for (const std::string& name : p.list_directory(extraction_dir)) {
-            const std::string candidate_dir = join_path(p, extraction_dir, name);
+        for (const DirectoryEntry& entry : p.list_directory(extraction_dir)) {
+            const std::string candidate_dir = join_path(p, extraction_dir, entry.name);
             if (!p.is_directory(candidate_dir)) continue;
             const std::string candidate_exe = join_path(p, candidate_dir, cfg.exe_filename);
             if (p.exists(candidate_exe)) return {candidate_exe, candidate_dir};

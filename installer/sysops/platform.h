@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/sysops/file_copies.h"
+
 namespace varnel {
 
 // The two registry roots that the uninstall entry may go under.
@@ -31,6 +33,13 @@ class RegistryKey {
 
 // What stands at a path, a link not followed.
 enum class EntryKind { Missing, File, Folder, Link, Other };
+
+// One entry of a folder's listing.
+struct DirectoryEntry {
+    std::string name;
+    EntryKind kind = EntryKind::Other;  // a link is Link, not what it points at
+    bool operator==(const DirectoryEntry&) const = default;
+};
 
 // The outcome of reading one string value of a registry key.
 enum class RegistryRead { NoKey, NoValue, Found };
@@ -88,6 +97,10 @@ class Platform {
     virtual char path_separator() const = 0;
     // Whether `c` ends a path part ('\\' and '/' on Windows, '/' elsewhere).
     virtual bool is_path_separator(char c) const = 0;
+    // `path` made absolute against the current folder and cleaned of "." and ".." parts,
+    // doubled and trailing separators, with the platform's separators. An absolute path is
+    // returned exactly as given; so is a relative one when the current folder cannot be read.
+    virtual std::string absolute_path(const std::string& path) = 0;
     // The folders from a Start-menu base down to its programs folder
     // (Windows: Microsoft, Windows, Start Menu, Programs; POSIX: applications).
     virtual std::vector<std::string> start_menu_programs_subpath() const = 0;
@@ -99,13 +112,20 @@ class Platform {
     virtual bool is_regular_file(const std::string& path) = 0;
     // Whether `path` itself is a symbolic link (dangling or not), without following it.
     bool is_link(const std::string& path) { return entry_kind(path) == EntryKind::Link; }
-    // Names of the folder's entries, in the order the system lists them; throws on error.
-    virtual std::vector<std::string> list_directory(const std::string& path) = 0;
+    // The size in bytes of the regular file at `path`, links followed. nullopt with the
+    // system's description in `error` when there is none or it cannot be read.
+    virtual std::optional<std::uintmax_t> file_size(const std::string& path,
+                                                    std::string& error) = 0;
+    // The folder's entries ("." and ".." left out), in the order the system lists them;
+    // throws on error.
+    virtual std::vector<DirectoryEntry> list_directory(const std::string& path) = 0;
     // Creates the folder and every missing parent; an existing folder is no error. On
     // failure returns false and puts the system's description of the error into `error`.
     virtual bool create_directories(const std::string& path, std::string& error) = 0;
-    // Deletes a file, or a link itself (never what it points at); false on failure.
-    virtual bool remove_file(const std::string& path) = 0;
+    // Removes a file, or a link itself (never what it points at; on Windows also a link to
+    // a folder or a junction). On failure returns false and puts the system's description of
+    // the error into `error`.
+    virtual bool remove_file(const std::string& path, std::string& error) = 0;
     // Creates or truncates the file and writes `bytes`; false on failure. Follows a link at
     // `path`: never use it in a folder that others may write (replace_file is for that).
     virtual bool write_file(const std::string& path, std::string_view bytes) = 0;
@@ -113,6 +133,14 @@ class Platform {
     // `path`, so that whatever stood at `path` (also a link planted there) is replaced and
     // never written through. False on failure; the temporary file does not stay behind.
     virtual bool replace_file(const std::string& path, std::string_view bytes) = 0;
+
+    // --- the payload copies ----------------------------------------------------------------
+    // Opens `src`, then `dst`, for a copy of one file in chunks; throws when either cannot be
+    // opened.
+    virtual std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                               const std::string& dst) = 0;
+    // A writer for copying files into a destination tree.
+    virtual std::unique_ptr<TreeWriter> make_tree_writer() = 0;
 
     // --- shell links and registry ------------------------------------------------------
     // Writes a shortcut (Windows: a shell link through IShellLinkW; POSIX: a desktop
@@ -126,9 +154,6 @@ class Platform {
     // What stands at `path`; a link (symbolic link, junction) is reported as Link, never
     // followed.
     virtual EntryKind entry_kind(const std::string& path) = 0;
-    // Removes a file, or a link itself (never what it points at). On failure returns false
-    // and puts the system's description of the error into `error`.
-    virtual bool unlink_entry(const std::string& path, std::string& error) = 0;
     // Removes an empty folder; false with the system's description when it is not empty
     // or cannot be removed.
     virtual bool remove_empty_directory(const std::string& path, std::string& error) = 0;

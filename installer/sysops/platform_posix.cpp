@@ -15,6 +15,8 @@
 #include "installer/sysops/posix/app_icon_png.h"
 #include "installer/sysops/posix/desktop_entry.h"
 #include "installer/sysops/posix/desktop_entry_reader.h"
+#include "installer/sysops/posix/file_transfer.h"
+#include "installer/sysops/posix/folder_listing.h"
 #include "installer/sysops/posix/ini_registry.h"
 #include "installer/sysops/posix/posix_files.h"
 #include "installer/sysops/posix/posix_process.h"
@@ -136,6 +138,17 @@ class PosixPlatform final : public Platform {
         return {"applications"};
     }
 
+    std::string absolute_path(const std::string& path) override {
+        if (path.starts_with('/')) return path;
+        std::error_code ec;
+        const fs::path current = fs::current_path(ec);
+        if (ec) return path;
+        std::string clean = (current / path).lexically_normal().string();
+        // lexically_normal keeps a trailing separator as an empty last part.
+        while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+        return clean;
+    }
+
     bool exists(const std::string& path) override {
         std::error_code ec;
         return !path.empty() && fs::exists(path, ec);
@@ -151,11 +164,16 @@ class PosixPlatform final : public Platform {
         return !path.empty() && fs::is_regular_file(path, ec);
     }
 
-    std::vector<std::string> list_directory(const std::string& path) override {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& e : fs::directory_iterator(path))
-            names.push_back(e.path().filename().string());
-        return names;
+    std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (!ec) return size;
+        error = ec.message();
+        return std::nullopt;
+    }
+
+    std::vector<DirectoryEntry> list_directory(const std::string& path) override {
+        return posix::list_folder(path);
     }
 
     bool create_directories(const std::string& path, std::string& error) override {
@@ -171,8 +189,6 @@ class PosixPlatform final : public Platform {
         return false;
     }
 
-    bool remove_file(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
-
     bool write_file(const std::string& path, std::string_view bytes) override {
         return posix::write_file_contents(path, bytes);
     }
@@ -180,6 +196,13 @@ class PosixPlatform final : public Platform {
     bool replace_file(const std::string& path, std::string_view bytes) override {
         return posix::replace_file_contents(path, bytes, 0644);
     }
+
+    std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                       const std::string& dst) override {
+        return posix::open_chunked_copy(src, dst);
+    }
+
+    std::unique_ptr<TreeWriter> make_tree_writer() override { return posix::make_tree_writer(); }
 
     bool write_shell_link(const ShellLink& link) override {
         // An entry the desktop would refuse is not written: it counts as not made.
@@ -204,7 +227,7 @@ class PosixPlatform final : public Platform {
         return EntryKind::Other;
     }
 
-    bool unlink_entry(const std::string& path, std::string& error) override {
+    bool remove_file(const std::string& path, std::string& error) override {
         if (::unlink(path.c_str()) == 0) return true;
         error = std::strerror(errno);
         return false;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "installer/sysops/platform.h"
+#include "installer/sysops/win/file_transfer.h"
 #include "installer/sysops/win/hidden_process.h"
 #include "installer/sysops/win/process_list.h"
 #include "installer/sysops/win/registry_key.h"
@@ -31,6 +32,15 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 DWORD attributes_of(const std::string& path) {
     if (path.empty()) return kNoAttributes;
     return GetFileAttributesW(to_wide(path).c_str());
+}
+
+// What a path's attributes say stands there; a reparse point (link, junction) is a link.
+EntryKind kind_of_attributes(DWORD a) {
+    if (a == kNoAttributes) return EntryKind::Missing;
+    if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
+    if ((a & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
+    return EntryKind::File;
 }
 
 bool ends_in_separator(const std::wstring& path) {
@@ -189,6 +199,32 @@ class WinPlatform final : public Platform {
         return {"Microsoft", "Windows", "Start Menu", "Programs"};
     }
 
+    std::string absolute_path(const std::string& path) override {
+        // Absolute: a drive letter with its root (C:\dir) or a share (\\server\share). A path
+        // from the current drive's root (\dir) or from a drive's current folder (C:dir) is
+        // made absolute like any relative one.
+        const bool drive_root = path.size() >= 3 && path[1] == ':' && is_path_separator(path[2]);
+        const bool share =
+            path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1]);
+        if (drive_root || share) return path;
+        const std::wstring relative = to_wide(path);
+        std::wstring full(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD n = GetFullPathNameW(relative.c_str(), static_cast<DWORD>(full.size()),
+                                             full.data(), nullptr);
+            if (n == 0) return path;
+            if (n < full.size()) {
+                full.resize(n);
+                break;
+            }
+            full.resize(n);  // n is the size needed, terminating null included
+        }
+        // GetFullPathNameW resolves "." and ".." but keeps a trailing separator; a drive's root
+        // keeps its own.
+        while (full.size() > 3 && ends_in_separator(full)) full.pop_back();
+        return to_utf8(full);
+    }
+
     bool exists(const std::string& path) override { return attributes_of(path) != kNoAttributes; }
 
     bool is_directory(const std::string& path) override {
@@ -201,28 +237,53 @@ class WinPlatform final : public Platform {
         return a != kNoAttributes && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     }
 
-    std::vector<std::string> list_directory(const std::string& path) override {
+    std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override {
+        // Opened only to read its attributes, through any link to what it points at.
+        HANDLE file = CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            error = win::system_error_text(GetLastError());
+            return std::nullopt;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool read = GetFileInformationByHandle(file, &info) != 0;
+        const DWORD rc = read ? ERROR_SUCCESS : GetLastError();
+        CloseHandle(file);
+        if (read && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            error = win::system_error_text(ERROR_DIRECTORY);
+            return std::nullopt;
+        }
+        if (!read) {
+            error = win::system_error_text(rc);
+            return std::nullopt;
+        }
+        return (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    }
+
+    std::vector<DirectoryEntry> list_directory(const std::string& path) override {
         std::wstring pattern = to_wide(path);
         if (!pattern.empty() && !ends_in_separator(pattern)) pattern += L'\\';
         pattern += L'*';
         WIN32_FIND_DATAW entry{};
         HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                        FindExSearchNameMatch, nullptr, 0);
-        std::vector<std::string> names;
+        std::vector<DirectoryEntry> entries;
         if (find == INVALID_HANDLE_VALUE) {
             const DWORD rc = GetLastError();
-            if (rc == ERROR_FILE_NOT_FOUND) return names;  // an empty drive root
+            if (rc == ERROR_FILE_NOT_FOUND) return entries;  // an empty drive root
             throw std::system_error(static_cast<int>(rc), std::system_category(), path);
         }
         do {
             const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..") names.push_back(to_utf8(name));
+            if (name != L"." && name != L"..")
+                entries.push_back({to_utf8(name), kind_of_attributes(entry.dwFileAttributes)});
         } while (FindNextFileW(find, &entry));
         const DWORD rc = GetLastError();
         FindClose(find);
         if (rc != ERROR_NO_MORE_FILES)
             throw std::system_error(static_cast<int>(rc), std::system_category(), path);
-        return names;
+        return entries;
     }
 
     bool create_directories(const std::string& path, std::string& error) override {
@@ -231,10 +292,6 @@ class WinPlatform final : public Platform {
         if (rc == ERROR_SUCCESS) return true;
         error = win::system_error_text(rc);
         return false;
-    }
-
-    bool remove_file(const std::string& path) override {
-        return DeleteFileW(to_wide(path).c_str()) != 0;
     }
 
     bool write_file(const std::string& path, std::string_view bytes) override {
@@ -272,6 +329,13 @@ class WinPlatform final : public Platform {
         return false;
     }
 
+    std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                       const std::string& dst) override {
+        return win::open_chunked_copy(src, dst);
+    }
+
+    std::unique_ptr<TreeWriter> make_tree_writer() override { return win::make_tree_writer(); }
+
     bool write_shell_link(const ShellLink& link) override {
         return win::save_shell_link(to_wide(link.target), to_wide(link.link_path),
                                     to_wide(link.working_dir), to_wide(link.icon));
@@ -283,15 +347,10 @@ class WinPlatform final : public Platform {
     }
 
     EntryKind entry_kind(const std::string& path) override {
-        const DWORD a = attributes_of(path);
-        if (a == kNoAttributes) return EntryKind::Missing;
-        if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
-        if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
-        if ((a & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
-        return EntryKind::File;
+        return kind_of_attributes(attributes_of(path));
     }
 
-    bool unlink_entry(const std::string& path, std::string& error) override {
+    bool remove_file(const std::string& path, std::string& error) override {
         const std::wstring wide = to_wide(path);
         const DWORD a = GetFileAttributesW(wide.c_str());
         // A link to a folder (or a junction) is removed as a folder entry: the link itself goes,

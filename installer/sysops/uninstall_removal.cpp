@@ -94,7 +94,7 @@ class Removal {
             case EntryKind::File:
             case EntryKind::Link: {
                 std::string error;
-                if (p_.unlink_entry(path, error))
+                if (p_.remove_file(path, error))
                     report_.removed.push_back({what, path});
                 else
                     report_.failed.push_back({path, error});
@@ -152,7 +152,7 @@ class Removal {
             return false;
         }
         std::string error;
-        if (!p_.unlink_entry(path, error)) {
+        if (!p_.remove_file(path, error)) {
             report_.failed.push_back({path, error});
             return false;
         }
@@ -263,11 +263,11 @@ class Removal {
         const std::string& dir = report_.install_dir;
         if (p_.entry_kind(dir) != EntryKind::Folder) return;
         std::vector<std::string> ours_left;
-        for (const std::string& name : p_.list_directory(dir)) {
-            if (!installed_name(name))
-                report_.user_files.push_back(name);
-            else if (!scheduled(join_path(p_, dir, name)))
-                ours_left.push_back(name);
+        for (const DirectoryEntry& entry : p_.list_directory(dir)) {
+            if (!installed_name(entry.name))
+                report_.user_files.push_back(entry.name);
+            else if (!scheduled(join_path(p_, dir, entry.name)))
+                ours_left.push_back(entry.name);
         }
         // Files the user put there keep the folder, and so does what of ours could not go
         // (already reported).

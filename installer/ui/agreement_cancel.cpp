@@ -1,8 +1,6 @@
 // Starting the installation, the agreement and its blink, cancelling, and the end of a failed
 // installation.
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -23,17 +21,6 @@ void set_text_colour(QCheckBox* box, const QColor& colour) {
     box->setPalette(pal);
 }
 
-// A relative folder text would be installed relative to wherever the installer happened to
-// be started, and every record of it (entry, script, links, summary) would break from any
-// other folder: it is made absolute against the current folder. An absolute text is kept
-// exactly as typed.
-std::string absolute_folder(const std::string& dir) {
-    const QString text = QString::fromStdString(dir);
-    if (!QFileInfo(text).isRelative()) return dir;
-    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(text).absoluteFilePath()))
-        .toStdString();
-}
-
 }  // namespace
 
 void InstallerWindow::start_installation() {
@@ -45,7 +32,11 @@ void InstallerWindow::start_installation() {
 
     std::string install_dir = install_path.get().trimmed().toStdString();
     if (install_dir.empty()) install_dir = get_default_install_dir(cfg);
-    install_dir = absolute_folder(install_dir);
+    // A relative folder text would be installed relative to wherever the installer happened
+    // to be started, and every record of it (entry, script, links, summary) would break from
+    // any other folder: it is made absolute against the current folder. An absolute text is
+    // kept exactly as typed.
+    install_dir = platform().absolute_path(install_dir);
     const bool want_desktop = create_desktop_shortcut.get();
     const bool want_start_menu = create_start_menu_shortcut.get();
     const bool want_launch = launch_after_install.get();
@@ -106,9 +97,10 @@ void InstallerWindow::fatal(const QString& title, const QString& message) {
         post([this, title, message] {
             // Last recorded first: the shortcuts go before the program they point at.
             Platform& sys = platform();
+            std::string ignored;
             for (auto it = created_files.rbegin(); it != created_files.rend(); ++it) {
                 // A file that cannot be deleted is skipped.
-                if (sys.is_regular_file(*it)) sys.remove_file(*it);
+                if (sys.is_regular_file(*it)) sys.remove_file(*it, ignored);
             }
             _spinner_stop();
             _stop_license_blink();

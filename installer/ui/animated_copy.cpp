@@ -1,56 +1,18 @@
 #include "installer/ui/animated_copy.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <utility>
+#include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#endif
-
-#include "installer/ui/file_transfer.h"
+#include "installer/sysops/path_join.h"
 
 namespace varnel {
-namespace fs = std::filesystem;
 namespace {
-
-fs::path to_path(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string to_utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-[[noreturn]] void throw_errno(const std::string& what, const std::string& path) {
-    const int code = errno;
-    throw std::system_error(code, std::generic_category(), what + " " + path);
-}
-
-// Timestamps (access and modification) and permission bits of `src` onto `dst`.
-void copy_metadata(const fs::path& src, const fs::path& dst) {
-    fs::permissions(dst, fs::status(src).permissions(), fs::perm_options::replace);
-#ifndef _WIN32
-    struct stat st {};
-    if (::stat(src.c_str(), &st) != 0) throw_errno("Could not read the times of", src.string());
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::utimensat(AT_FDCWD, dst.c_str(), times, 0) != 0)
-        throw_errno("Could not set the times of", dst.string());
-#else
-    fs::last_write_time(dst, fs::last_write_time(src));
-#endif
-}
 
 class Throttle {
   public:
@@ -72,29 +34,66 @@ class Throttle {
 };
 
 struct FileEntry {
-    fs::path full;
-    fs::path rel;
+    std::string full;
+    std::string rel;
 };
 
+// Whether a listed entry is a folder to walk into: links to folders are neither followed nor
+// copied.
+bool is_folder(const DirectoryEntry& entry) { return entry.kind == EntryKind::Folder; }
+bool is_folder_link(Platform& sys, const DirectoryEntry& entry, const std::string& full) {
+    return entry.kind == EntryKind::Link && sys.is_directory(full);
+}
+
 // Top-down walk in listing order: the files of a folder, then each sub-folder in turn.
-// Links to folders are neither followed nor copied; unlistable folders are skipped.
-void gather(const fs::path& dir, const fs::path& rel, std::vector<FileEntry>& out) {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) return;
-    std::vector<std::pair<fs::path, fs::path>> subfolders;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) return;
-        const fs::directory_entry& entry = *it;
-        const fs::path name = entry.path().filename();
-        std::error_code type_ec;
-        if (entry.is_directory(type_ec)) {
-            if (!entry.is_symlink(type_ec)) subfolders.emplace_back(entry.path(), rel / name);
-        } else {
-            out.push_back({entry.path(), rel / name});
+// Unlistable folders are skipped.
+void gather(Platform& sys, const std::string& dir, const std::string& rel,
+            std::vector<FileEntry>& out) {
+    std::vector<DirectoryEntry> entries;
+    try {
+        entries = sys.list_directory(dir);
+    } catch (...) {
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> subfolders;
+    for (const DirectoryEntry& entry : entries) {
+        const std::string full = join_path(sys, dir, entry.name);
+        const std::string entry_rel = join_path(sys, rel, entry.name);
+        if (is_folder(entry))
+            subfolders.emplace_back(full, entry_rel);
+        else if (!is_folder_link(sys, entry, full))
+            out.push_back({full, entry_rel});
+    }
+    for (const auto& [path, sub_rel] : subfolders) gather(sys, path, sub_rel, out);
+}
+
+// The plain copy's walk: each folder is made, then walked into where it is listed; every
+// error is passed over.
+void copy_tree_plain_below(Platform& sys, TreeWriter& writer, const std::string& src_dir,
+                           const std::string& dst_dir) {
+    std::vector<DirectoryEntry> entries;
+    try {
+        entries = sys.list_directory(src_dir);
+    } catch (...) {
+        return;
+    }
+    for (const DirectoryEntry& entry : entries) {
+        const std::string full = join_path(sys, src_dir, entry.name);
+        const std::string target = join_path(sys, dst_dir, entry.name);
+        try {
+            std::string ignored;
+            if (is_folder(entry)) {
+                sys.create_directories(target, ignored);
+                copy_tree_plain_below(sys, writer, full, target);
+            } else if (is_folder_link(sys, entry, full)) {
+                sys.create_directories(target, ignored);
+            } else {
+                writer.copy(full, target);
+            }
+        } catch (...) {
+            // Carry on with the next entry; the caller checks whether the program landed.
         }
     }
-    for (const auto& [path, sub_rel] : subfolders) gather(path, sub_rel, out);
 }
 
 }  // namespace
@@ -108,79 +107,67 @@ int progress_percent(int progress_lo, int progress_hi, double frac) {
     return static_cast<int>(std::trunc(progress_lo + (progress_hi - progress_lo) * frac));
 }
 
-void copy_file_animated(const std::string& src, const std::string& dst, int progress_lo,
-                        int progress_hi, CopyProgressSink& sink, const SecondsClock& now) {
-    const fs::path src_path = to_path(src);
-    const fs::path dst_path = to_path(dst);
-    const std::uintmax_t total = fs::file_size(src_path);  // throws for a missing file
+void copy_file_animated(Platform& sys, const std::string& src, const std::string& dst,
+                        int progress_lo, int progress_hi, CopyProgressSink& sink,
+                        const SecondsClock& now) {
+    std::string error;
+    const std::optional<std::uintmax_t> size = sys.file_size(src, error);
+    if (!size) throw std::runtime_error("Could not read the size of " + src + ": " + error);
+    const std::uintmax_t total = *size;
     std::uintmax_t copied = 0;
     Throttle throttle(now);
-    {
-        ChunkedFileCopy files(src_path, dst_path);
-        for (;;) {
-            const std::uintmax_t got = files.next_chunk(kCopyChunkSize);
-            if (got == 0) break;
-            copied += got;
-            if (total > 0 && throttle.let_through()) {
-                const double frac = static_cast<double>(copied) / static_cast<double>(total);
-                sink.progress(progress_percent(progress_lo, progress_hi, frac));
-            }
+    const std::unique_ptr<ChunkedFileCopy> files = sys.open_chunked_copy(src, dst);
+    for (;;) {
+        const std::uintmax_t got = files->next_chunk(kCopyChunkSize);
+        if (got == 0) break;
+        copied += got;
+        if (total > 0 && throttle.let_through()) {
+            const double frac = static_cast<double>(copied) / static_cast<double>(total);
+            sink.progress(progress_percent(progress_lo, progress_hi, frac));
         }
-        files.close();
     }
+    files->close();
     if (total > 0) sink.progress(progress_hi);
     try {
-        copy_metadata(src_path, dst_path);
+        files->copy_metadata();
     } catch (...) {
         // The content is what matters; times and mode are a courtesy.
     }
 }
 
-void copytree_animated(const std::string& src_dir, const std::string& dst_dir, int progress_lo,
-                       int progress_hi, CopyProgressSink& sink, const SecondsClock& now) {
+void copytree_animated(Platform& sys, const std::string& src_dir, const std::string& dst_dir,
+                       int progress_lo, int progress_hi, CopyProgressSink& sink,
+                       const SecondsClock& now) {
     std::vector<FileEntry> all_files;
-    gather(to_path(src_dir), fs::path(), all_files);
+    gather(sys, src_dir, std::string(), all_files);
     const std::size_t total = all_files.empty() ? 1 : all_files.size();
     Throttle throttle(now);
-    const fs::path dst_root = to_path(dst_dir);
-    TreeWriter writer;
+    const std::unique_ptr<TreeWriter> writer = sys.make_tree_writer();
     for (std::size_t i = 0; i < all_files.size(); ++i) {
         const FileEntry& entry = all_files[i];
-        const fs::path dest_path = dst_root / entry.rel;
-        writer.copy(entry.full, dest_path);
+        writer->copy(entry.full, join_path(sys, dst_dir, entry.rel));
         const bool last = i + 1 == all_files.size();
         if (throttle.let_through() || last) {
             const double frac = static_cast<double>(i + 1) / static_cast<double>(total);
-            sink.file(progress_percent(progress_lo, progress_hi, frac), to_utf8(entry.rel));
+            sink.file(progress_percent(progress_lo, progress_hi, frac), entry.rel);
         }
     }
 }
 
-void copy_file_plain(const std::string& src, const std::string& dst) {
+void copy_file_plain(Platform& sys, const std::string& src, const std::string& dst) {
     try {
-        TreeWriter().copy(to_path(src), to_path(dst));
+        sys.make_tree_writer()->copy(src, dst);
     } catch (...) {
     }
 }
 
-void copy_tree_plain(const std::string& src_dir, const std::string& dst_dir) {
-    const fs::path src_root = to_path(src_dir);
-    const fs::path dst_root = to_path(dst_dir);
-    std::error_code ec;
-    fs::create_directories(dst_root, ec);
-    fs::recursive_directory_iterator it(src_root, fs::directory_options::skip_permission_denied,
-                                        ec);
-    TreeWriter writer;
-    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        try {
-            const fs::path target = dst_root / fs::relative(it->path(), src_root);
-            if (it->is_directory())
-                fs::create_directories(target);
-            else
-                writer.copy(it->path(), target);
-        } catch (...) {
-            // Carry on with the next entry; the caller checks whether the program landed.
-        }
+void copy_tree_plain(Platform& sys, const std::string& src_dir, const std::string& dst_dir) {
+    try {
+        std::string ignored;
+        sys.create_directories(dst_dir, ignored);
+        const std::unique_ptr<TreeWriter> writer = sys.make_tree_writer();
+        copy_tree_plain_below(sys, *writer, src_dir, dst_dir);
+    } catch (...) {
     }
 }
 

@@ -1,12 +1,17 @@
 // The payload copies of the installation worker. They run on the worker's thread and report
 // progress through a sink (the installer window posts each report to its event loop). The
 // bar moves from `progress_lo` to `progress_hi`; reports are throttled to one per 0.08 s,
-// the first always passing. Every error of sizing, opening, reading, writing, making a
-// folder or reporting reaches the caller as an exception.
+// the first always passing. The file work (sizes, listings, the copies themselves) is the
+// platform's; the walk, the throttle and the progress arithmetic are here. Every error of
+// sizing, opening, reading, writing, making a folder or reporting reaches the caller as an
+// exception.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+
+#include "installer/sysops/platform.h"
 
 namespace varnel {
 
@@ -33,8 +38,8 @@ inline constexpr std::size_t kCopyChunkSize = 8 * 1024 * 1024;
 // Copies the file `src` onto `dst` (created or truncated; its folder must exist) in 8 MiB
 // chunks, then its timestamps and permission bits (errors of that last step are ignored).
 // An empty source reports nothing; any other reports a final progress_hi after closing.
-void copy_file_animated(const std::string& src, const std::string& dst, int progress_lo,
-                        int progress_hi, CopyProgressSink& sink,
+void copy_file_animated(Platform& sys, const std::string& src, const std::string& dst,
+                        int progress_lo, int progress_hi, CopyProgressSink& sink,
                         const SecondsClock& now = system_seconds);
 
 // Copies every file below `src_dir` to the same relative place below `dst_dir`, with its
@@ -42,13 +47,13 @@ void copy_file_animated(const std::string& src, const std::string& dst, int prog
 // Files are gathered first, top-down in listing order; links to folders are not followed,
 // unlistable folders are skipped, a missing `src_dir` copies nothing. The last file always
 // reports, so the bar ends at progress_hi.
-void copytree_animated(const std::string& src_dir, const std::string& dst_dir, int progress_lo,
-                       int progress_hi, CopyProgressSink& sink,
+void copytree_animated(Platform& sys, const std::string& src_dir, const std::string& dst_dir,
+                       int progress_lo, int progress_hi, CopyProgressSink& sink,
                        const SecondsClock& now = system_seconds);
 
 // The worker's fallback copies after a failed attempt: plain, no reports, and carrying on
 // past every error (a partial copy is better than none; the caller checks the result).
-void copy_file_plain(const std::string& src, const std::string& dst);
-void copy_tree_plain(const std::string& src_dir, const std::string& dst_dir);
+void copy_file_plain(Platform& sys, const std::string& src, const std::string& dst);
+void copy_tree_plain(Platform& sys, const std::string& src_dir, const std::string& dst_dir);
 
 }  // namespace varnel

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -25,14 +24,11 @@ constexpr auto kSettleAfterClose = std::chrono::milliseconds(500);
 
 QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
-// The success test of a copy attempt: the program file is there and not empty. The copy
-// itself writes through the file system, so its size is read there too.
+// The success test of a copy attempt: the program file is there and not empty.
 bool program_file_landed(Platform& sys, const std::string& path) {
-    if (!sys.is_regular_file(path)) return false;
-    const std::filesystem::path p(std::u8string(path.begin(), path.end()));
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(p, ec);
-    return !ec && size > 0;
+    std::string error;
+    const auto size = sys.file_size(path, error);
+    return size && *size > 0;
 }
 
 }  // namespace
@@ -105,9 +101,9 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
                 // A plain copy may still get the files over; only a later attempt's test
                 // decides.
                 if (cfg.one_file)
-                    copy_file_plain(copy_src, dest_exe);
+                    copy_file_plain(sys, copy_src, dest_exe);
                 else
-                    copy_tree_plain(copy_src, install_dir);
+                    copy_tree_plain(sys, copy_src, install_dir);
                 sys.sleep_for(cfg.retry_delay);
             }
         }

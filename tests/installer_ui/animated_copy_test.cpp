@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "installer/sysops/testing/fake_platform.h"
 #include "support/sandbox.h"
 
 namespace varnel {
@@ -20,6 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_file;
 using testing::Sandbox;
+
+// The copies of this file run on this machine's own files.
+Platform& native() {
+    static const std::unique_ptr<Platform> platform = make_native_platform();
+    return *platform;
+}
 
 struct Post {
     int percent;
@@ -74,7 +82,7 @@ TEST(CopyFileAnimated, EmptySourceMakesAnEmptyFileAndPostsNothing) {
     const std::string src = box.write("empty.bin", "");
     const std::string dst = box.path("out.bin");
     RecordingSink sink;
-    copy_file_animated(src, dst, 50, 70, sink);
+    copy_file_animated(native(), src, dst, 50, 70, sink);
     EXPECT_TRUE(testing::is_file(dst));
     EXPECT_EQ(fs::file_size(dst), 0u);
     EXPECT_TRUE(sink.posts.empty());
@@ -84,7 +92,7 @@ TEST(CopyFileAnimated, OneChunkPostsTheEndTwice) {
     Sandbox box;
     const std::string src = box.write("small.bin", std::string(1000, 'a'));
     RecordingSink sink;
-    copy_file_animated(src, box.path("out.bin"), 50, 70, sink);
+    copy_file_animated(native(), src, box.path("out.bin"), 50, 70, sink);
     EXPECT_EQ(sink.posts, (std::vector<Post>{{70, ""}, {70, ""}}));
     EXPECT_EQ(read_file(box.path("out.bin")), std::string(1000, 'a'));
 }
@@ -97,13 +105,13 @@ TEST(CopyFileAnimated, ThrottlesChunkPostsAndEndsAtTheTop) {
 
     StepClock still;
     RecordingSink fast;
-    copy_file_animated(src, box.path("fast.bin"), 50, 70, fast, still.fn());
+    copy_file_animated(native(), src, box.path("fast.bin"), 50, 70, fast, still.fn());
     EXPECT_EQ(fast.posts, (std::vector<Post>{{58, ""}, {70, ""}}))
         << "chunks within 0.08 s: the first chunk's value, then the final top";
 
     StepClock slow{1000.0, 0.1};
     RecordingSink every;
-    copy_file_animated(src, box.path("slow.bin"), 50, 70, every, slow.fn());
+    copy_file_animated(native(), src, box.path("slow.bin"), 50, 70, every, slow.fn());
     EXPECT_EQ(every.posts, (std::vector<Post>{{58, ""}, {66, ""}, {70, ""}, {70, ""}}));
     EXPECT_EQ(read_file(box.path("slow.bin")), content);
 }
@@ -115,7 +123,7 @@ TEST(CopyFileAnimated, CarriesTimesAndModeAndTruncatesTheTarget) {
     fs::last_write_time(src, old_time);
     const std::string dst = box.write("target", std::string(5000, 'x'));
     RecordingSink sink;
-    copy_file_animated(src, dst, 0, 100, sink);
+    copy_file_animated(native(), src, dst, 0, 100, sink);
     EXPECT_EQ(read_file(dst), "#!/bin/sh\n");
     EXPECT_EQ(fs::status(dst).permissions(), fs::status(src).permissions());
     EXPECT_EQ(fs::last_write_time(dst), old_time);
@@ -124,15 +132,17 @@ TEST(CopyFileAnimated, CarriesTimesAndModeAndTruncatesTheTarget) {
 TEST(CopyFileAnimated, ErrorsReachTheCaller) {
     Sandbox box;
     RecordingSink sink;
-    EXPECT_ANY_THROW(copy_file_animated(box.path("missing"), box.path("out"), 50, 70, sink));
+    EXPECT_ANY_THROW(
+        copy_file_animated(native(), box.path("missing"), box.path("out"), 50, 70, sink));
     EXPECT_FALSE(fs::exists(box.path("out"))) << "nothing is opened for a missing source";
     const std::string src = box.write("a", "abc");
-    EXPECT_ANY_THROW(copy_file_animated(src, box.path("no/such/folder/out"), 50, 70, sink));
+    EXPECT_ANY_THROW(
+        copy_file_animated(native(), src, box.path("no/such/folder/out"), 50, 70, sink));
     box.mkdir("taken");
-    EXPECT_ANY_THROW(copy_file_animated(src, box.path("taken"), 50, 70, sink));
+    EXPECT_ANY_THROW(copy_file_animated(native(), src, box.path("taken"), 50, 70, sink));
     RecordingSink failing;
     failing.fail_after = 0;
-    EXPECT_ANY_THROW(copy_file_animated(src, box.path("b"), 50, 70, failing));
+    EXPECT_ANY_THROW(copy_file_animated(native(), src, box.path("b"), 50, 70, failing));
 }
 
 TEST(CopytreeAnimated, ThreeQuickFilesPostTheFirstAndTheLast) {
@@ -142,7 +152,7 @@ TEST(CopytreeAnimated, ThreeQuickFilesPostTheFirstAndTheLast) {
     box.write("src/c.txt", "c");
     StepClock still;
     RecordingSink sink;
-    copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink, still.fn());
+    copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink, still.fn());
     ASSERT_EQ(sink.posts.size(), 2u);
     EXPECT_EQ(sink.posts[0].percent, 56);
     EXPECT_EQ(sink.posts[1].percent, 70);
@@ -158,7 +168,7 @@ TEST(CopytreeAnimated, WalksTopDownAndNamesSubFolderFilesWithTheSeparator) {
     box.write("src/sub/deeper/deep.txt", "3");
     StepClock slow{1000.0, 1.0};
     RecordingSink sink;
-    copytree_animated(box.path("src"), box.path("dst"), 50, 80, sink, slow.fn());
+    copytree_animated(native(), box.path("src"), box.path("dst"), 50, 80, sink, slow.fn());
     EXPECT_EQ(
         sink.posts,
         (std::vector<Post>{{60, "top.txt"}, {70, "sub/inner.txt"}, {80, "sub/deeper/deep.txt"}}));
@@ -169,10 +179,10 @@ TEST(CopytreeAnimated, NothingToCopyPostsNothing) {
     Sandbox box;
     box.mkdir("src/empty/inner");
     RecordingSink sink;
-    copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink);
+    copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink);
     EXPECT_TRUE(sink.posts.empty());
     EXPECT_FALSE(fs::exists(box.path("dst/empty"))) << "empty folders are not made";
-    copytree_animated(box.path("no-such-folder"), box.path("dst2"), 50, 70, sink);
+    copytree_animated(native(), box.path("no-such-folder"), box.path("dst2"), 50, 70, sink);
     EXPECT_TRUE(sink.posts.empty());
 }
 
@@ -182,7 +192,7 @@ TEST(CopytreeAnimated, ReplacesExistingFilesAndKeepsOthers) {
     box.write("dst/app", "old-and-longer");
     box.write("dst/user-notes.txt", "keep");
     RecordingSink sink;
-    copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink);
+    copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink);
     EXPECT_EQ(read_file(box.path("dst/app")), "new");
     EXPECT_EQ(read_file(box.path("dst/user-notes.txt")), "keep");
     EXPECT_EQ(fs::status(box.path("dst/app")).permissions(),
@@ -197,7 +207,7 @@ TEST(CopytreeAnimated, FollowsFileLinksButNotFolderLinks) {
     fs::create_symlink(box.path("elsewhere/real.txt"), box.path("src/link.txt"));
     fs::create_directory_symlink(box.path("elsewhere/dir"), box.path("src/dirlink"));
     RecordingSink sink;
-    copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink);
+    copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink);
     EXPECT_FALSE(fs::is_symlink(box.path("dst/link.txt")));
     EXPECT_EQ(read_file(box.path("dst/link.txt")), "real");
     EXPECT_FALSE(fs::exists(box.path("dst/dirlink")));
@@ -209,16 +219,17 @@ TEST(CopytreeAnimated, StopsAtTheFirstErrorKeepingWhatWasCopied) {
     box.write("src/b.txt", "b");
     box.write("dst/b.txt/occupied", "a folder stands where a file should go");
     RecordingSink sink;
-    EXPECT_ANY_THROW(copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink));
+    EXPECT_ANY_THROW(copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink));
     EXPECT_TRUE(testing::is_dir(box.path("dst/b.txt")));
 
     box.write("src2/x.txt", "x");
     box.write("dst2", "a file where the destination folder should be");
-    EXPECT_ANY_THROW(copytree_animated(box.path("src2"), box.path("dst2"), 50, 70, sink));
+    EXPECT_ANY_THROW(copytree_animated(native(), box.path("src2"), box.path("dst2"), 50, 70, sink));
 
     RecordingSink failing;
     failing.fail_after = 0;
-    EXPECT_ANY_THROW(copytree_animated(box.path("src2"), box.path("dst3"), 50, 70, failing));
+    EXPECT_ANY_THROW(
+        copytree_animated(native(), box.path("src2"), box.path("dst3"), 50, 70, failing));
     EXPECT_EQ(read_file(box.path("dst3/x.txt")), "x") << "the file was copied before the post";
 }
 
@@ -238,7 +249,7 @@ TEST_P(TreeCopyModes, CarriesModeAndTimesToNewAndReplacedFiles) {
     for (const char* target : {"fresh", "replaced"}) {
         SCOPED_TRACE(target);
         RecordingSink sink;
-        copytree_animated(box.path("src"), box.path(target), 50, 70, sink);
+        copytree_animated(native(), box.path("src"), box.path(target), 50, 70, sink);
         const std::string copy = box.path(target) + "/sub/tool";
         EXPECT_EQ(read_file(copy), "payload");
         EXPECT_EQ(fs::status(copy).permissions(), GetParam());
@@ -263,7 +274,7 @@ TEST(CopytreeAnimated, ReplacesALinkAtTheDestinationInsteadOfWritingThroughIt) {
     box.mkdir("dst");
     fs::create_symlink(outside, box.path("dst/app"));
     RecordingSink sink;
-    copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink);
+    copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink);
     EXPECT_FALSE(fs::is_symlink(box.path("dst/app")));
     EXPECT_EQ(read_file(box.path("dst/app")), "new content");
     EXPECT_EQ(read_file(outside), "not the installer's to change");
@@ -274,7 +285,7 @@ TEST(CopytreeAnimated, RefusesAPipeWithoutWaitingForAWriter) {
     box.mkdir("src");
     ASSERT_EQ(::mkfifo(box.path("src/pipe").c_str(), 0600), 0);
     RecordingSink sink;
-    EXPECT_ANY_THROW(copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink));
+    EXPECT_ANY_THROW(copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink));
     EXPECT_TRUE(sink.posts.empty());
 }
 
@@ -291,7 +302,7 @@ TEST(CopytreeAnimated, CopiesManyFilesAcrossFoldersInAnyOrder) {
     }
     box.write("src/empty", "");
     RecordingSink sink;
-    copytree_animated(box.path("src"), box.path("dst"), 50, 70, sink);
+    copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink);
     for (const auto& [rel, content] : files) EXPECT_EQ(read_file(box.path("dst/" + rel)), content);
     EXPECT_TRUE(testing::is_file(box.path("dst/empty")));
     EXPECT_EQ(fs::file_size(box.path("dst/empty")), 0u);
@@ -305,12 +316,68 @@ TEST(PlainCopies, CarryOnPastErrors) {
     box.write("src/b.txt", "b");
     box.write("src/sub/c.txt", "c");
     box.write("dst/b.txt/occupied", "x");
-    EXPECT_NO_THROW(copy_tree_plain(box.path("src"), box.path("dst")));
+    EXPECT_NO_THROW(copy_tree_plain(native(), box.path("src"), box.path("dst")));
     EXPECT_EQ(read_file(box.path("dst/a.txt")), "a");
     EXPECT_EQ(read_file(box.path("dst/sub/c.txt")), "c");
-    EXPECT_NO_THROW(copy_file_plain(box.path("missing"), box.path("dst/out")));
-    EXPECT_NO_THROW(copy_file_plain(box.path("src/a.txt"), box.path("dst/copy.txt")));
+    EXPECT_NO_THROW(copy_file_plain(native(), box.path("missing"), box.path("dst/out")));
+    EXPECT_NO_THROW(copy_file_plain(native(), box.path("src/a.txt"), box.path("dst/copy.txt")));
     EXPECT_EQ(read_file(box.path("dst/copy.txt")), "a");
+}
+
+// Over the in-memory platform: the walk goes by the kinds the listing gives, and a failure
+// that the platform injects reaches the caller as a real one does.
+TEST(CopiesOverThePlatform, WalkTheListedKindsAndStopAtTheFirstFailure) {
+    testing::FakePlatform fake;
+    fake.add_file("C:\\payload\\main.exe", "program");
+    fake.add_file("C:\\payload\\lib.dll", "library");
+    fake.add_file("C:\\payload\\sub\\data.bin", "data");
+    fake.add_file("C:\\elsewhere\\shared.dll", "shared");
+    fake.add_dir("C:\\elsewhere\\folder");
+    fake.planted_links["C:\\payload\\shared.dll"] = "C:\\elsewhere\\shared.dll";
+    fake.planted_links["C:\\payload\\folder-link"] = "C:\\elsewhere\\folder";
+
+    StepClock slow{1000.0, 1.0};
+    RecordingSink sink;
+    copytree_animated(fake, "C:\\payload", "D:\\inst", 50, 70, sink, slow.fn());
+    EXPECT_EQ(sink.posts,
+              (std::vector<Post>{
+                  {55, "main.exe"}, {60, "lib.dll"}, {65, "shared.dll"}, {70, "sub\\data.bin"}}));
+    EXPECT_EQ(fake.file("D:\\inst\\shared.dll"), "shared") << "a file link gives its file";
+    EXPECT_FALSE(fake.exists("D:\\inst\\folder-link")) << "a folder link is not followed";
+
+    fake.unwritable.insert("D:\\again\\lib.dll");
+    RecordingSink stopped;
+    EXPECT_THROW(copytree_animated(fake, "C:\\payload", "D:\\again", 50, 70, stopped, slow.fn()),
+                 std::runtime_error);
+    EXPECT_EQ(fake.file("D:\\again\\main.exe"), "program") << "what was copied stays";
+    EXPECT_FALSE(fake.exists("D:\\again\\sub\\data.bin")) << "nothing after the failure";
+    EXPECT_EQ(stopped.posts, (std::vector<Post>{{55, "main.exe"}}));
+}
+
+TEST(CopiesOverThePlatform, OneFileCopyFailsWhereThePlatformSays) {
+    testing::FakePlatform fake;
+    fake.add_file("C:\\payload\\main.exe", std::string(kCopyChunkSize + 10, 'p'));
+    fake.add_dir("D:\\inst");
+    StepClock still;
+    RecordingSink sink;
+    copy_file_animated(fake, "C:\\payload\\main.exe", "D:\\inst\\main.exe", 50, 70, sink,
+                       still.fn());
+    EXPECT_EQ(fake.file("D:\\inst\\main.exe"), std::string(kCopyChunkSize + 10, 'p'));
+    EXPECT_EQ(sink.posts, (std::vector<Post>{{69, ""}, {70, ""}}));
+
+    fake.unreadable.insert("C:\\payload\\main.exe");
+    fake.events.clear();
+    EXPECT_THROW(copy_file_animated(fake, "C:\\payload\\main.exe", "D:\\other.exe", 50, 70, sink),
+                 std::runtime_error);
+    EXPECT_TRUE(fake.events.empty()) << "nothing is opened when the size cannot be read";
+
+    fake.unreadable.clear();
+    fake.unwritable.insert("D:\\inst\\main.exe");
+    EXPECT_THROW(
+        copy_file_animated(fake, "C:\\payload\\main.exe", "D:\\inst\\main.exe", 50, 70, sink),
+        std::runtime_error);
+    EXPECT_NO_THROW(copy_file_plain(fake, "C:\\payload\\main.exe", "D:\\inst\\main.exe"));
+    EXPECT_TRUE(fake.file("D:\\inst\\main.exe")) << "the earlier copy stays";
 }
 
 }  // namespace

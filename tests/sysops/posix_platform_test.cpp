@@ -1,9 +1,13 @@
 // This machine's platform: stand-ins for the Windows variables, folders, files, the icon
 // file, the write grant and the elevated relaunch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "installer/sysops/base64.h"
@@ -121,6 +125,76 @@ TEST_F(PosixPlatformTest, PayloadLookupOnARealFolder) {
     const auto fallback = _find_embedded(home / "missing");
     EXPECT_EQ(fallback.exe_src, home / "missing/main");
     EXPECT_EQ(fallback.copy_src, home / "missing/main");
+}
+
+// The copy's success test reads the program file's size here: a link counts as what it points
+// at, and anything but a regular file has no size.
+TEST_F(PosixPlatformTest, FileSizeFollowsLinksAndHasNoneForWhatIsNoFile) {
+    { std::ofstream(home / "five") << "12345"; }
+    { std::ofstream(home / "empty"); }
+    std::filesystem::create_directories(home / "folder");
+    std::filesystem::create_symlink(home / "five", home / "link");
+    std::filesystem::create_symlink(home / "gone", home / "dangling");
+    struct Case {
+        std::string name;
+        std::optional<std::uintmax_t> size;
+    } cases[] = {{"five", 5},
+                 {"empty", 0},
+                 {"link", 5},
+                 {"folder", std::nullopt},
+                 {"missing", std::nullopt},
+                 {"dangling", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(p.file_size(home / c.name, error), c.size);
+        EXPECT_EQ(error.empty(), c.size.has_value()) << "the system's text comes with a failure";
+    }
+    std::string error;
+    EXPECT_EQ(p.file_size("", error), std::nullopt);
+}
+
+// A relative folder text is made absolute against the current folder and cleaned; an absolute
+// one is kept exactly as typed.
+TEST_F(PosixPlatformTest, AbsolutePathStartsAtTheCurrentFolder) {
+    const std::string here = home / "start/here";
+    std::filesystem::create_directories(here);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(here);
+    struct Case {
+        std::string text, absolute;
+    } cases[] = {
+        {"rel/dir", here + "/rel/dir"},
+        {"../up", home / "start/up"},
+        {"./dot/", here + "/dot"},
+        {"a//b/./c/..", here + "/a/b"},
+        {".", here},
+        {"/opt/x/../Qor Lumet/", "/opt/x/../Qor Lumet/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(p.absolute_path(c.text), c.absolute) << c.text;
+    std::filesystem::current_path(before);
+}
+
+// The payload walk goes by the kinds of a folder's listing: a link is listed as a link,
+// whatever it points at.
+TEST_F(PosixPlatformTest, ListingGivesEachEntrysKindWithoutFollowingLinks) {
+    const std::string dir = home / "listed";
+    std::filesystem::create_directories(dir + "/folder");
+    { std::ofstream(dir + "/file") << "x"; }
+    std::filesystem::create_symlink(dir + "/folder", dir + "/folder-link");
+    std::filesystem::create_symlink(dir + "/file", dir + "/file-link");
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    std::vector<DirectoryEntry> entries = p.list_directory(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    EXPECT_EQ(entries, (std::vector<DirectoryEntry>{{"file", EntryKind::File},
+                                                    {"file-link", EntryKind::Link},
+                                                    {"folder", EntryKind::Folder},
+                                                    {"folder-link", EntryKind::Link},
+                                                    {"pipe", EntryKind::Other}}));
+    EXPECT_TRUE(p.list_directory(dir + "/folder").empty());
+    EXPECT_THROW(p.list_directory(home / "missing"), std::system_error);
+    EXPECT_THROW(p.list_directory(dir + "/file"), std::system_error);
 }
 
 TEST_F(PosixPlatformTest, WriteGrantGivesTheUsersGroupAccessWhenEnabled) {

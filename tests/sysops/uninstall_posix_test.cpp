@@ -168,7 +168,7 @@ TEST(PosixEntryKind, LinksAreNotFollowed) {
     EXPECT_EQ(p.entry_kind(root / "link"), EntryKind::Link);
     EXPECT_EQ(p.entry_kind(root / "none"), EntryKind::Missing);
     std::string error;
-    EXPECT_TRUE(p.unlink_entry(root / "link", error));
+    EXPECT_TRUE(p.remove_file(root / "link", error));
     EXPECT_TRUE(fs::is_directory(root / "folder"));
     write(root / "folder/x", "x");
     EXPECT_FALSE(p.remove_empty_directory(root / "folder", error));

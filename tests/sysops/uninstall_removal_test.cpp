@@ -83,7 +83,7 @@ TEST_F(UninstallRemovalTest, RemovesEverythingAndSchedulesItsOwnFileAndThenTheFo
     EXPECT_TRUE(report.user_files.empty());
     // Other copies are ended before anything is removed.
     ASSERT_EQ(fake.kills, (std::vector<std::string>{"main.exe"}));
-    EXPECT_LT(event_index("kill main.exe"), event_index("unlink " + kDir + "\\analyzer.dll"));
+    EXPECT_LT(event_index("kill main.exe"), event_index("remove " + kDir + "\\analyzer.dll"));
 
     EXPECT_EQ(uninstall_summary(report, cfg),
               "Qor Lumet has been removed from this computer.\n\n"
@@ -110,7 +110,7 @@ TEST_F(UninstallRemovalTest, WhereTheProgramMayDeleteItselfTheFolderGoesAtOnce) 
     ASSERT_FALSE(report.removed.empty());
     EXPECT_EQ(report.removed.back().what, "installation folder");
     // The folder goes after its last file.
-    EXPECT_LT(event_index("unlink " + kExe), event_index("rmdir " + kDir));
+    EXPECT_LT(event_index("remove " + kExe), event_index("rmdir " + kDir));
 }
 
 TEST_F(UninstallRemovalTest, UserFilesKeepTheFolderAndTheSummarySaysWhy) {
@@ -239,8 +239,8 @@ TEST_F(UninstallRemovalTest, SecondRunFinishesCleanly) {
 TEST_F(UninstallRemovalTest, HalfRemovedInstallationIsFinished) {
     fake.program_removable_while_running = true;
     std::string error;
-    ASSERT_TRUE(fake.unlink_entry(kDir + "\\lindrel.dll", error));
-    ASSERT_TRUE(fake.unlink_entry(kPublicLink, error));
+    ASSERT_TRUE(fake.remove_file(kDir + "\\lindrel.dll", error));
+    ASSERT_TRUE(fake.remove_file(kPublicLink, error));
     ASSERT_TRUE(fake.delete_registry_key(RegistryRoot::LocalMachine, kKey, error));
     const UninstallReport report = uninstall();
     EXPECT_TRUE(report.failed.empty());
@@ -254,18 +254,20 @@ TEST_F(UninstallRemovalTest, HalfRemovedInstallationIsFinished) {
 TEST_F(UninstallRemovalTest, LinksAreRemovedAsLinksAndFoldersInPlaceOfFilesStay) {
     fake.program_removable_while_running = true;
     std::string error;
-    ASSERT_TRUE(fake.unlink_entry(kDir + "\\lindrel.dll", error));
-    fake.symlinks.insert(kDir + "\\lindrel.dll");
-    fake.symlinks.insert(kDir + "\\Qor Lumet.png");
-    ASSERT_TRUE(fake.unlink_entry(kDir + "\\analyzer.dll", error));
+    ASSERT_TRUE(fake.remove_file(kDir + "\\lindrel.dll", error));
+    fake.add_file("C:\\Windows\\System32\\lindrel.dll", "the system's own");
+    fake.planted_links[kDir + "\\lindrel.dll"] = "C:\\Windows\\System32\\lindrel.dll";
+    fake.planted_links[kDir + "\\Qor Lumet.png"] = "C:\\Users\\user\\missing.png";
+    ASSERT_TRUE(fake.remove_file(kDir + "\\analyzer.dll", error));
     fake.add_dir(kDir + "\\analyzer.dll");
     UninstallRequest request;
     request.program_path = kExe;
     request.payload_files = kPayload;
     request.desktop_entry_icon = true;
     const UninstallReport report = uninstall_installation(request, cfg);
-    EXPECT_TRUE(fake.symlinks.empty());
-    EXPECT_LT(event_index("unlink " + kDir + "\\Qor Lumet.png"), fake.events.size());
+    EXPECT_TRUE(fake.planted_links.empty());
+    EXPECT_EQ(fake.file("C:\\Windows\\System32\\lindrel.dll"), "the system's own");
+    EXPECT_LT(event_index("remove " + kDir + "\\Qor Lumet.png"), fake.events.size());
     EXPECT_TRUE(fake.is_directory(kDir + "\\analyzer.dll"));
     ASSERT_EQ(paths(report.not_ours), (std::vector<std::string>{kDir + "\\analyzer.dll"}));
     EXPECT_EQ(report.not_ours[0].reason, "a folder stands where a file was installed");

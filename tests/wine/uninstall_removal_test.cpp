@@ -171,7 +171,7 @@ TEST(UninstallRemoval, EntryKindsAndRemovalOfEmptyFolders) {
     std::string error;
     EXPECT_FALSE(native->remove_empty_directory(root / "folder", error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(native->unlink_entry(root / "folder\\inner", error));
+    EXPECT_TRUE(native->remove_file(root / "folder\\inner", error));
     EXPECT_TRUE(native->remove_empty_directory(root / "folder", error));
     EXPECT_FALSE(native->running_program_removable());
     // One file under two spellings of its name; a missing path is nobody's.

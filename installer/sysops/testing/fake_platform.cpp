@@ -81,6 +81,36 @@ std::vector<std::string> FakePlatform::start_menu_programs_subpath() const {
     return {"applications"};
 }
 
+std::string FakePlatform::absolute_path(const std::string& path) {
+    const bool absolute =
+        windows_style
+            ? (path.size() >= 3 && path[1] == ':' && is_path_separator(path[2])) ||
+                  (path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1]))
+            : path.starts_with('/');
+    if (absolute) return path;
+    // The parts of the current folder and the path, "." dropped and ".." taking one away; the
+    // first part (the drive, or the empty text before the root's '/') always stays.
+    std::vector<std::string> parts;
+    std::string part;
+    const std::string joined = current_folder + path_separator() + path + path_separator();
+    for (const char c : joined) {
+        if (!is_path_separator(c)) {
+            part += c;
+            continue;
+        }
+        if (part == "..") {
+            if (parts.size() > 1) parts.pop_back();
+        } else if ((!part.empty() && part != ".") || parts.empty()) {
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    std::string out = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) out += path_separator() + parts[i];
+    if (parts.size() == 1) out += path_separator();
+    return out;
+}
+
 std::string FakePlatform::strip_trailing_separators(const std::string& path) const {
     std::string p = path;
     while (p.size() > 1 && is_path_separator(p.back())) p.pop_back();
@@ -120,6 +150,8 @@ bool FakePlatform::exists(const std::string& path) {
 }
 
 bool FakePlatform::is_directory(const std::string& path) {
+    if (const auto link = planted_links.find(path); link != planted_links.end())
+        return is_directory(link->second);
     return dirs_.count(strip_trailing_separators(path)) > 0;
 }
 
@@ -129,15 +161,36 @@ bool FakePlatform::is_regular_file(const std::string& path) {
     return files_.count(path) > 0;
 }
 
-std::vector<std::string> FakePlatform::list_directory(const std::string& path) {
+std::optional<std::uintmax_t> FakePlatform::file_size(const std::string& path, std::string& error) {
+    if (const auto link = planted_links.find(path); link != planted_links.end())
+        return file_size(link->second, error);
+    if (unreadable.count(path)) {
+        error = "Access is denied.";
+        return std::nullopt;
+    }
+    const auto it = files_.find(path);
+    if (it == files_.end()) {
+        error = "The system cannot find the file specified.";
+        return std::nullopt;
+    }
+    return it->second.size();
+}
+
+std::vector<DirectoryEntry> FakePlatform::list_directory(const std::string& path) {
     const std::string dir = strip_trailing_separators(path);
     if (unlistable.count(dir) || !dirs_.count(dir))
         throw std::runtime_error("The system cannot find the path specified.");
-    std::vector<std::string> names;
+    std::vector<DirectoryEntry> entries;
     for (const std::string& entry : order_) {
-        if (parent_of(entry) == dir) names.push_back(entry.substr(dir.size() + 1));
+        if (parent_of(entry) == dir)
+            entries.push_back({entry.substr(dir.size() + 1), entry_kind(entry)});
     }
-    return names;
+    // Links after the files and folders (a link over a file is listed once, as the link).
+    for (const auto& [link, target] : planted_links) {
+        if (parent_of(link) == dir && !files_.count(link) && !dirs_.count(link))
+            entries.push_back({link.substr(dir.size() + 1), EntryKind::Link});
+    }
+    return entries;
 }
 
 bool FakePlatform::create_directories(const std::string& path, std::string& error) {
@@ -174,16 +227,6 @@ bool FakePlatform::make_dirs(const std::string& path, std::string& error) {
     return true;
 }
 
-bool FakePlatform::remove_file(const std::string& path) {
-    events.push_back("remove " + path);
-    if (undeletable.count(path)) return false;
-    if (planted_links.erase(path) > 0) return true;
-    if (!files_.count(path)) return false;
-    files_.erase(path);
-    order_.erase(std::remove(order_.begin(), order_.end(), path), order_.end());
-    return true;
-}
-
 bool FakePlatform::store_file(const std::string& path, std::string_view bytes, const char* event) {
     events.push_back(std::string(event) + " " + path);
     if (failing_writes > 0) {
@@ -211,6 +254,73 @@ bool FakePlatform::replace_file(const std::string& path, std::string_view bytes)
     const bool stored = store_file(path, bytes, "replace");
     if (stored) planted_links.erase(path);
     return stored;
+}
+
+const std::string& FakePlatform::copy_source(const std::string& path) {
+    if (const auto link = planted_links.find(path); link != planted_links.end())
+        return copy_source(link->second);
+    const auto it = files_.find(path);
+    if (unreadable.count(path))
+        throw std::runtime_error("Could not open " + path + ": Access is denied.");
+    if (it == files_.end())
+        throw std::runtime_error("Could not open " + path +
+                                 ": The system cannot find the file specified.");
+    return it->second;
+}
+
+// The one-file copy: the destination is made empty when it opens and grows by each chunk.
+class FakePlatform::ChunkedCopy final : public ChunkedFileCopy {
+  public:
+    ChunkedCopy(FakePlatform& owner, const std::string& src, const std::string& dst)
+        : owner_(owner), content_(owner.copy_source(src)), dst_(dst) {
+        // Opening for writing follows a link standing at the destination.
+        if (const auto link = owner.planted_links.find(dst); link != owner.planted_links.end())
+            dst_ = link->second;
+        if (!owner.store_file(dst_, "", "copy"))
+            throw std::runtime_error("Could not open " + dst + ": Access is denied.");
+    }
+    std::uintmax_t next_chunk(std::size_t limit) override {
+        const std::string piece = content_.substr(done_, limit);
+        done_ += piece.size();
+        owner_.files_[dst_] += piece;
+        return piece.size();
+    }
+    void close() override {}
+    void copy_metadata() override {}
+
+  private:
+    FakePlatform& owner_;
+    std::string content_;
+    std::string dst_;
+    std::size_t done_ = 0;
+};
+
+// The folder copy: a link at the destination is replaced, never written through.
+class FakePlatform::Writer final : public TreeWriter {
+  public:
+    explicit Writer(FakePlatform& owner) : owner_(owner) {}
+    void copy(const std::string& src, const std::string& dst) override {
+        const std::string folder = owner_.parent_of(dst);
+        std::string error;
+        if (!folder.empty() && !owner_.make_dirs(folder, error))
+            throw std::runtime_error("Could not create " + folder + ": " + error);
+        const std::string content = owner_.copy_source(src);
+        if (!owner_.store_file(dst, content, "copy"))
+            throw std::runtime_error("Could not create " + dst + ": Access is denied.");
+        owner_.planted_links.erase(dst);
+    }
+
+  private:
+    FakePlatform& owner_;
+};
+
+std::unique_ptr<ChunkedFileCopy> FakePlatform::open_chunked_copy(const std::string& src,
+                                                                 const std::string& dst) {
+    return std::make_unique<ChunkedCopy>(*this, src, dst);
+}
+
+std::unique_ptr<TreeWriter> FakePlatform::make_tree_writer() {
+    return std::make_unique<Writer>(*this);
 }
 
 bool FakePlatform::write_shell_link(const ShellLink& link) {
@@ -245,19 +355,19 @@ bool FakePlatform::record_registry_write(RegistryWrite write) {
 }
 
 EntryKind FakePlatform::entry_kind(const std::string& path) {
-    if (symlinks.count(path) || planted_links.count(path)) return EntryKind::Link;
+    if (planted_links.count(path)) return EntryKind::Link;
     if (files_.count(path)) return EntryKind::File;
     if (is_directory(path)) return EntryKind::Folder;
     return EntryKind::Missing;
 }
 
-bool FakePlatform::unlink_entry(const std::string& path, std::string& error) {
-    events.push_back("unlink " + path);
+bool FakePlatform::remove_file(const std::string& path, std::string& error) {
+    events.push_back("remove " + path);
     if (undeletable.count(path)) {
         error = "Access is denied.";
         return false;
     }
-    if (symlinks.erase(path)) return true;
+    if (planted_links.erase(path)) return true;
     if (!files_.count(path)) {
         error = "The system cannot find the file specified.";
         return false;
@@ -277,8 +387,8 @@ bool FakePlatform::remove_empty_directory(const std::string& path, std::string& 
     const bool has_entries =
         std::any_of(order_.begin(), order_.end(),
                     [&](const std::string& e) { return parent_of(e) == dir; }) ||
-        std::any_of(symlinks.begin(), symlinks.end(),
-                    [&](const std::string& e) { return parent_of(e) == dir; });
+        std::any_of(planted_links.begin(), planted_links.end(),
+                    [&](const auto& link) { return parent_of(link.first) == dir; });
     if (has_entries) {
         error = "The directory is not empty.";
         return false;

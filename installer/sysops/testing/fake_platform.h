@@ -48,21 +48,26 @@ class FakePlatform final : public Platform {
     std::vector<std::pair<std::string, std::chrono::milliseconds>> grants;
     std::vector<std::chrono::milliseconds> sleeps;
     // Every call that changes something, in order ("mkdir <p>", "write <p>", "replace <p>",
-    // "remove <p>", "link <p>", "key <k>", "set <name>", "kill <n>", "sleep <ms>",
-    // "elevate <exe>", "exit <code>", "grant <p>").
+    // "copy <destination>", "remove <p>", "link <p>", "key <k>", "set <name>", "kill <n>", "sleep
+    // <ms>", "elevate <exe>", "exit <code>", "grant <p>").
     std::vector<std::string> events;
 
-    std::map<std::string, std::string> env;  // absent: unset
+    std::map<std::string, std::string> env;                     // absent: unset
+    std::string current_folder = "C:\\Users\\user\\Downloads";  // relative paths start here
     bool windows_style = true;
 
     // Folders and files. Listing returns entries in the order they were made.
     std::set<std::string> unlistable;                   // list_directory throws
     std::map<std::string, std::string> mkdir_failures;  // path -> the system's error text
-    std::set<std::string> unwritable;                   // write/replace always fail
-    int failing_writes = 0;                             // the next N writes fail
+    // Writes, replaces and copies onto these paths always fail.
+    std::set<std::string> unwritable;
+    std::set<std::string> unreadable;  // file_size fails, and so does a copy from them
+    int failing_writes = 0;            // the next N writes, replaces or copies fail
     std::set<std::string> undeletable;
-    // Symbolic links planted by a test: link path -> the path it points at. Checks follow
-    // them, write_file writes through them, replace_file and remove_file take the link away.
+    // Symbolic links standing in the file system: link path -> the path it points at (which
+    // may be missing: a dangling link). entry_kind reports them as Link; the checks and
+    // write_file follow them; replace_file and removal take the link itself away; a folder
+    // holding one is not empty.
     std::map<std::string, std::string> planted_links;
     void add_dir(const std::string& path);  // with its parents
     void add_file(const std::string& path, const std::string& bytes = "x");
@@ -84,7 +89,6 @@ class FakePlatform final : public Platform {
     std::vector<std::pair<RegistryRoot, std::string>> keys_deleted;
 
     // Removal.
-    std::set<std::string> symlinks;  // links standing at these paths (entry_kind: Link)
     bool program_removable_while_running = false;  // Windows: the running image is locked
     bool restart_removal_succeeds = true;
     std::vector<std::string> restart_removals;  // scheduled for the next restart, in order
@@ -105,19 +109,23 @@ class FakePlatform final : public Platform {
         return c == '/' || (windows_style && c == '\\');
     }
     std::vector<std::string> start_menu_programs_subpath() const override;
+    std::string absolute_path(const std::string& path) override;
     bool exists(const std::string& path) override;
     bool is_directory(const std::string& path) override;
     bool is_regular_file(const std::string& path) override;
-    std::vector<std::string> list_directory(const std::string& path) override;
+    std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override;
+    std::vector<DirectoryEntry> list_directory(const std::string& path) override;
     bool create_directories(const std::string& path, std::string& error) override;
-    bool remove_file(const std::string& path) override;
+    bool remove_file(const std::string& path, std::string& error) override;
     bool write_file(const std::string& path, std::string_view bytes) override;
     bool replace_file(const std::string& path, std::string_view bytes) override;
+    std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                       const std::string& dst) override;
+    std::unique_ptr<TreeWriter> make_tree_writer() override;
     bool write_shell_link(const ShellLink& link) override;
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override;
     EntryKind entry_kind(const std::string& path) override;
-    bool unlink_entry(const std::string& path, std::string& error) override;
     bool remove_empty_directory(const std::string& path, std::string& error) override;
     bool running_program_removable() const override { return program_removable_while_running; }
     // Pairs of paths that name one file (both orders); otherwise only equal text does.
@@ -136,6 +144,11 @@ class FakePlatform final : public Platform {
     bool record_registry_write(RegistryWrite write);
 
   private:
+    class ChunkedCopy;
+    class Writer;
+
+    // The bytes of the file at `path` (through a link), for a copy; throws when unreadable.
+    const std::string& copy_source(const std::string& path);
     std::string strip_trailing_separators(const std::string& path) const;
     std::string parent_of(const std::string& path) const;
     bool make_dirs(const std::string& path, std::string& error);

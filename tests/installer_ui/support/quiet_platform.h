@@ -62,31 +62,41 @@ class QuietPlatform final : public Platform {
     std::vector<std::string> start_menu_programs_subpath() const override {
         return real_->start_menu_programs_subpath();
     }
+    std::string absolute_path(const std::string& path) override {
+        return real_->absolute_path(path);
+    }
     bool exists(const std::string& path) override { return real_->exists(path); }
     bool is_directory(const std::string& path) override { return real_->is_directory(path); }
     bool is_regular_file(const std::string& path) override { return real_->is_regular_file(path); }
-    std::vector<std::string> list_directory(const std::string& path) override {
+    std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override {
+        return real_->file_size(path, error);
+    }
+    std::vector<DirectoryEntry> list_directory(const std::string& path) override {
         return real_->list_directory(path);
     }
     bool create_directories(const std::string& path, std::string& error) override {
         return real_->create_directories(path, error);
     }
-    bool remove_file(const std::string& path) override { return real_->remove_file(path); }
+    bool remove_file(const std::string& path, std::string& error) override {
+        return real_->remove_file(path, error);
+    }
     bool write_file(const std::string& path, std::string_view bytes) override {
         return real_->write_file(path, bytes);
     }
     bool replace_file(const std::string& path, std::string_view bytes) override {
         return real_->replace_file(path, bytes);
     }
+    std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
+                                                       const std::string& dst) override {
+        return real_->open_chunked_copy(src, dst);
+    }
+    std::unique_ptr<TreeWriter> make_tree_writer() override { return real_->make_tree_writer(); }
     bool write_shell_link(const ShellLink& link) override { return real_->write_shell_link(link); }
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override {
         return real_->create_registry_key(root, path);
     }
     EntryKind entry_kind(const std::string& path) override { return real_->entry_kind(path); }
-    bool unlink_entry(const std::string& path, std::string& error) override {
-        return real_->unlink_entry(path, error);
-    }
     bool remove_empty_directory(const std::string& path, std::string& error) override {
         return real_->remove_empty_directory(path, error);
     }

@@ -1,24 +1,27 @@
-#include "installer/ui/file_transfer.h"
+// The POSIX engine under the payload copies, with as few system calls per file as the
+// copies' behaviour allows: files are opened relative to their folders, content moves inside
+// the kernel (copy_file_range, else sendfile, else read and write) and permission bits are
+// set only where the new file would not get them anyway. Errors are thrown as
+// std::system_error naming the path.
+#include "installer/sysops/posix/file_transfer.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
-#endif
-
-namespace varnel {
+namespace varnel::posix {
 namespace fs = std::filesystem;
 namespace {
 
@@ -31,12 +34,6 @@ fs::path folder_of(const fs::path& file) {
     fs::path parent = file.parent_path();
     return parent.empty() ? fs::path(".") : parent;
 }
-
-}  // namespace
-
-#ifndef _WIN32
-
-namespace {
 
 class Fd {
   public:
@@ -153,66 +150,75 @@ struct OpenFolder {
     Fd fd;
 };
 
-}  // namespace
+// One file's copy in chunks, the one-file payload's copy.
+class PosixChunkedFileCopy final : public ChunkedFileCopy {
+  public:
+    PosixChunkedFileCopy(const fs::path& src, const fs::path& dst) : src_(src), dst_(dst) {
+        in_ = Fd(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!in_.valid()) fail("Could not open", src, errno);
+        out_ = Fd(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (!out_.valid()) fail("Could not open", dst, errno);
+    }
 
-struct ChunkedFileCopy::Files {
-    fs::path src, dst;
-    Fd in, out;
-    ContentMover mover;
+    std::uintmax_t next_chunk(std::size_t limit) override {
+        return mover_.move(in_.get(), out_.get(), limit, src_, dst_);
+    }
+
+    void close() override {
+        out_.close_checked(dst_);
+        in_.reset();
+    }
+
+    void copy_metadata() override {
+        fs::permissions(dst_, fs::status(src_).permissions(), fs::perm_options::replace);
+        struct stat st {};
+        if (::stat(src_.c_str(), &st) != 0) fail("Could not read the times of", src_, errno);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::utimensat(AT_FDCWD, dst_.c_str(), times, 0) != 0)
+            fail("Could not set the times of", dst_, errno);
+    }
+
+  private:
+    fs::path src_, dst_;
+    Fd in_, out_;
+    ContentMover mover_;
 };
 
-ChunkedFileCopy::ChunkedFileCopy(const fs::path& src, const fs::path& dst)
-    : files_(std::make_unique<Files>()) {
-    files_->src = src;
-    files_->dst = dst;
-    files_->in = Fd(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!files_->in.valid()) fail("Could not open", src, errno);
-    files_->out = Fd(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!files_->out.valid()) fail("Could not open", dst, errno);
-}
+// The folders of the last copy stay open, so a run of files of one folder costs one folder
+// check.
+class PosixTreeWriter final : public TreeWriter {
+  public:
+    void copy(const std::string& src_text, const std::string& dst_text) override;
 
-ChunkedFileCopy::~ChunkedFileCopy() = default;
-
-std::uintmax_t ChunkedFileCopy::next_chunk(std::size_t limit) {
-    return files_->mover.move(files_->in.get(), files_->out.get(), limit, files_->src, files_->dst);
-}
-
-void ChunkedFileCopy::close() {
-    files_->out.close_checked(files_->dst);
-    files_->in.reset();
-}
-
-struct TreeWriter::State {
-    OpenFolder src_folder;
-    OpenFolder dst_folder;
-    ContentMover mover;
-    std::optional<mode_t> mask = creation_mask();
+  private:
+    OpenFolder src_folder_;
+    OpenFolder dst_folder_;
+    ContentMover mover_;
+    std::optional<mode_t> mask_ = creation_mask();
 };
 
-TreeWriter::TreeWriter() : state_(std::make_unique<State>()) {}
-TreeWriter::~TreeWriter() = default;
-
-void TreeWriter::copy(const fs::path& src, const fs::path& dst) {
-    State& s = *state_;
+void PosixTreeWriter::copy(const std::string& src_text, const std::string& dst_text) {
+    const fs::path src(src_text);
+    const fs::path dst(dst_text);
     const fs::path src_dir = folder_of(src);
-    if (!s.src_folder.fd.valid() || s.src_folder.path != src_dir) {
-        s.src_folder.fd = Fd(::open(src_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!s.src_folder.fd.valid()) fail("Could not open", src_dir, errno);
-        s.src_folder.path = src_dir;
+    if (!src_folder_.fd.valid() || src_folder_.path != src_dir) {
+        src_folder_.fd = Fd(::open(src_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!src_folder_.fd.valid()) fail("Could not open", src_dir, errno);
+        src_folder_.path = src_dir;
     }
     const fs::path dst_dir = folder_of(dst);
-    if (!s.dst_folder.fd.valid() || s.dst_folder.path != dst_dir) {
-        s.dst_folder.fd.reset();
+    if (!dst_folder_.fd.valid() || dst_folder_.path != dst_dir) {
+        dst_folder_.fd.reset();
         fs::create_directories(dst_dir);
-        s.dst_folder.fd = Fd(::open(dst_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!s.dst_folder.fd.valid()) fail("Could not open", dst_dir, errno);
-        s.dst_folder.path = dst_dir;
+        dst_folder_.fd = Fd(::open(dst_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!dst_folder_.fd.valid()) fail("Could not open", dst_dir, errno);
+        dst_folder_.path = dst_dir;
     }
     const std::string src_name = src.filename().string();
     const std::string dst_name = dst.filename().string();
 
     // Not blocking: a pipe among the files must not hang the copy (it is refused below).
-    Fd in(::openat(s.src_folder.fd.get(), src_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd in(::openat(src_folder_.fd.get(), src_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid()) fail("Could not open", src, errno);
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) fail("Could not read", src, errno);
@@ -221,8 +227,8 @@ void TreeWriter::copy(const fs::path& src, const fs::path& dst) {
 
     // A new file gets its bits at creation, unless the creation mask takes some of them; a
     // file that was there keeps its own until they are set.
-    const int dst_dir_fd = s.dst_folder.fd.get();
-    bool set_mode = !s.mask || (mode & *s.mask) != 0 || (mode & 07000) != 0;
+    const int dst_dir_fd = dst_folder_.fd.get();
+    bool set_mode = !mask_ || (mode & *mask_) != 0 || (mode & 07000) != 0;
     Fd out;
     for (int attempt = 0; !out.valid(); ++attempt) {
         out = Fd(
@@ -242,75 +248,19 @@ void TreeWriter::copy(const fs::path& src, const fs::path& dst) {
 
     // The size read above is the amount copied; an empty file is checked by reading.
     const std::uintmax_t size = static_cast<std::uintmax_t>(st.st_size);
-    s.mover.move(in.get(), out.get(), size > 0 ? size : UINTMAX_MAX, src, dst);
+    mover_.move(in.get(), out.get(), size > 0 ? size : UINTMAX_MAX, src, dst);
     if (set_mode && ::fchmod(out.get(), mode) != 0) fail("Could not set the mode of", dst, errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.get(), times) != 0) fail("Could not set the times of", dst, errno);
     out.close_checked(dst);
 }
 
-#else  // _WIN32: the standard library's copies, 8 MiB buffers for the one-file copy.
+}  // namespace
 
-struct ChunkedFileCopy::Files {
-    fs::path src, dst;
-    std::FILE* in = nullptr;
-    std::FILE* out = nullptr;
-    std::unique_ptr<char[]> buffer;
-    std::size_t buffer_size = 0;
-};
-
-ChunkedFileCopy::ChunkedFileCopy(const fs::path& src, const fs::path& dst)
-    : files_(std::make_unique<Files>()) {
-    files_->src = src;
-    files_->dst = dst;
-    files_->in = ::_wfopen(src.c_str(), L"rb");
-    if (!files_->in) fail("Could not open", src, errno);
-    files_->out = ::_wfopen(dst.c_str(), L"wb");
-    if (!files_->out) fail("Could not open", dst, errno);
+std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src, const std::string& dst) {
+    return std::make_unique<PosixChunkedFileCopy>(fs::path(src), fs::path(dst));
 }
 
-ChunkedFileCopy::~ChunkedFileCopy() {
-    if (files_->out) std::fclose(files_->out);
-    if (files_->in) std::fclose(files_->in);
-}
+std::unique_ptr<TreeWriter> make_tree_writer() { return std::make_unique<PosixTreeWriter>(); }
 
-std::uintmax_t ChunkedFileCopy::next_chunk(std::size_t limit) {
-    if (files_->buffer_size < limit) {
-        files_->buffer = std::make_unique<char[]>(limit);
-        files_->buffer_size = limit;
-    }
-    const std::size_t got = std::fread(files_->buffer.get(), 1, limit, files_->in);
-    if (got == 0 && std::ferror(files_->in)) fail("Could not read", files_->src, errno);
-    if (got > 0 && std::fwrite(files_->buffer.get(), 1, got, files_->out) != got)
-        fail("Could not write", files_->dst, errno);
-    return got;
-}
-
-void ChunkedFileCopy::close() {
-    std::FILE* out = std::exchange(files_->out, nullptr);
-    if (std::fclose(out) != 0) fail("Could not write", files_->dst, errno);
-    std::fclose(std::exchange(files_->in, nullptr));
-}
-
-struct TreeWriter::State {
-    fs::path dst_folder;
-};
-
-TreeWriter::TreeWriter() : state_(std::make_unique<State>()) {}
-TreeWriter::~TreeWriter() = default;
-
-void TreeWriter::copy(const fs::path& src, const fs::path& dst) {
-    const fs::path dst_dir = folder_of(dst);
-    if (state_->dst_folder != dst_dir) {
-        fs::create_directories(dst_dir);
-        state_->dst_folder = dst_dir;
-    }
-    if (fs::is_symlink(dst)) fs::remove(dst);
-    fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
-    fs::permissions(dst, fs::status(src).permissions(), fs::perm_options::replace);
-    fs::last_write_time(dst, fs::last_write_time(src));
-}
-
-#endif
-
-}  // namespace varnel
+}  // namespace varnel::posix

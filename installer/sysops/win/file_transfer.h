@@ -1,0 +1,15 @@
+// The Windows platform's copy objects for the payload copies (file_copies.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "installer/sysops/file_copies.h"
+
+namespace varnel::win {
+
+// Opens `src`, then `dst` (created or truncated); throws when either cannot be opened.
+std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src, const std::string& dst);
+std::unique_ptr<TreeWriter> make_tree_writer();
+
+}  // namespace varnel::win
