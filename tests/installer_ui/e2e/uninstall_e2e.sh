@@ -10,7 +10,7 @@ set -euo pipefail
 varnel=$1
 scenario=$2
 
-for tool in xvfb-run xdotool xwininfo unshare /usr/bin/import; do
+for tool in Xvfb xdotool xwininfo unshare /usr/bin/import; do
   command -v "$tool" >/dev/null || { echo "FAIL [$scenario]: $tool is missing" >&2; exit 1; }
 done
 
@@ -90,8 +90,7 @@ uninstall() {
   else
     key_in "$question" Return   # No is the default answer
   fi
-  for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the uninstaller did not end"
+  wait_program_end 20 || fail "the uninstaller did not end"
   wait "$program_pid" || true
   program_pid=""
   check "the uninstaller's exit code" test -f "$sb/out/uninstaller.rc"

@@ -23,14 +23,12 @@ shot() {
   /usr/bin/import -window root "$VARNEL_SCREENS/$1.png"
 }
 
-wait_gone() {
-  local id=$1
-  for _ in $(seq 200); do
-    xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
-    xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' || return 0
-    sleep 0.05
-  done
-  return 1
+window_hidden() {  # id
+  ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'
+}
+
+wait_gone() {  # id
+  wait_until 10 window_hidden "$1"
 }
 
 click() {  # window x y
@@ -72,8 +70,7 @@ wait_installer_window() {
 
 finish_installer() {  # expected exit code
   local rc=0
-  for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the installer did not end"
+  wait_program_end 20 || fail "the installer did not end"
   wait "$program_pid" || rc=$?
   program_pid=""
   [ "$rc" = "$1" ] || fail "installer ended with $rc, expected $1"
@@ -204,7 +201,7 @@ case "$scenario" in
     click "$window" "${ACCEPT[@]}"
     started=$(date +%s.%N)
     click "$window" "${INSTALL[@]}"
-    for _ in $(seq 400); do [ -f "$target/main" ] && break; sleep 0.025; done
+    wait_until 10 test -f "$target/main" || true
     [ -f "$target/main" ] || fail "the program never arrived"
     sleep 1
     rm -rf "$target/libanalyzer.so"
@@ -224,7 +221,7 @@ case "$scenario" in
     start_installer
     click "$window" "${ACCEPT[@]}"
     click "$window" "${INSTALL[@]}"
-    for _ in $(seq 400); do [ -f "$target/main" ] && break; sleep 0.025; done
+    wait_until 10 test -f "$target/main" || true
     [ -f "$target/main" ] || fail "the copy never started"
     click "$window" "${CANCEL[@]}"
     question=$(wait_window '^Cancel$' 10) || fail "no question before aborting"
