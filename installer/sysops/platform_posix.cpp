@@ -221,10 +221,7 @@ class PosixPlatform final : public Platform {
     EntryKind entry_kind(const std::string& path) override {
         struct stat st {};
         if (path.empty() || ::lstat(path.c_str(), &st) != 0) return EntryKind::Missing;
-        if (S_ISLNK(st.st_mode)) return EntryKind::Link;
-        if (S_ISREG(st.st_mode)) return EntryKind::File;
-        if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
-        return EntryKind::Other;
+        return posix::kind_of_mode(st.st_mode);
     }
 
     bool remove_file(const std::string& path, std::string& error) override {

@@ -12,13 +12,6 @@
 namespace varnel::posix {
 namespace {
 
-EntryKind kind_of_mode(mode_t mode) {
-    if (S_ISLNK(mode)) return EntryKind::Link;
-    if (S_ISREG(mode)) return EntryKind::File;
-    if (S_ISDIR(mode)) return EntryKind::Folder;
-    return EntryKind::Other;
-}
-
 // The kind from the listing itself, without a call per entry; lstat where it is not known.
 EntryKind kind_of(DIR* dir, const dirent& entry) {
     switch (entry.d_type) {
@@ -44,6 +37,13 @@ struct DirCloser {
 };
 
 }  // namespace
+
+EntryKind kind_of_mode(mode_t mode) {
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    if (S_ISREG(mode)) return EntryKind::File;
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    return EntryKind::Other;
+}
 
 std::vector<DirectoryEntry> list_folder(const std::string& path) {
     const std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
