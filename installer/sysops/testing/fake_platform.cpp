@@ -143,32 +143,34 @@ std::optional<std::string> FakePlatform::file(const std::string& path) const {
     return it->second;
 }
 
+const std::string& FakePlatform::followed(const std::string& path) const {
+    const std::string* at = &path;
+    for (auto link = planted_links.find(*at); link != planted_links.end();
+         link = planted_links.find(*at))
+        at = &link->second;
+    return *at;
+}
+
 bool FakePlatform::exists(const std::string& path) {
-    if (const auto link = planted_links.find(path); link != planted_links.end())
-        return exists(link->second);
-    return files_.count(path) > 0 || dirs_.count(strip_trailing_separators(path)) > 0;
+    const std::string& at = followed(path);
+    return files_.count(at) > 0 || dirs_.count(strip_trailing_separators(at)) > 0;
 }
 
 bool FakePlatform::is_directory(const std::string& path) {
-    if (const auto link = planted_links.find(path); link != planted_links.end())
-        return is_directory(link->second);
-    return dirs_.count(strip_trailing_separators(path)) > 0;
+    return dirs_.count(strip_trailing_separators(followed(path))) > 0;
 }
 
 bool FakePlatform::is_regular_file(const std::string& path) {
-    if (const auto link = planted_links.find(path); link != planted_links.end())
-        return is_regular_file(link->second);
-    return files_.count(path) > 0;
+    return files_.count(followed(path)) > 0;
 }
 
 std::optional<std::uintmax_t> FakePlatform::file_size(const std::string& path, std::string& error) {
-    if (const auto link = planted_links.find(path); link != planted_links.end())
-        return file_size(link->second, error);
-    if (unreadable.count(path)) {
+    const std::string& at = followed(path);
+    if (unreadable.count(at)) {
         error = "Access is denied.";
         return std::nullopt;
     }
-    const auto it = files_.find(path);
+    const auto it = files_.find(at);
     if (it == files_.end()) {
         error = "The system cannot find the file specified.";
         return std::nullopt;
@@ -249,21 +251,24 @@ bool FakePlatform::write_file(const std::string& path, std::string_view bytes) {
     return store_file(path, bytes, "write");
 }
 
-bool FakePlatform::replace_file(const std::string& path, std::string_view bytes) {
-    // A new file renamed over the name: a link standing there goes, its target stays.
-    const bool stored = store_file(path, bytes, "replace");
+bool FakePlatform::store_over_link(const std::string& path, std::string_view bytes,
+                                   const char* event) {
+    const bool stored = store_file(path, bytes, event);
     if (stored) planted_links.erase(path);
     return stored;
 }
 
+bool FakePlatform::replace_file(const std::string& path, std::string_view bytes) {
+    return store_over_link(path, bytes, "replace");
+}
+
 const std::string& FakePlatform::copy_source(const std::string& path) {
-    if (const auto link = planted_links.find(path); link != planted_links.end())
-        return copy_source(link->second);
-    const auto it = files_.find(path);
-    if (unreadable.count(path))
-        throw std::runtime_error("Could not open " + path + ": Access is denied.");
+    const std::string& at = followed(path);
+    const auto it = files_.find(at);
+    if (unreadable.count(at))
+        throw std::runtime_error("Could not open " + at + ": Access is denied.");
     if (it == files_.end())
-        throw std::runtime_error("Could not open " + path +
+        throw std::runtime_error("Could not open " + at +
                                  ": The system cannot find the file specified.");
     return it->second;
 }
@@ -305,9 +310,8 @@ class FakePlatform::Writer final : public TreeWriter {
         if (!folder.empty() && !owner_.make_dirs(folder, error))
             throw std::runtime_error("Could not create " + folder + ": " + error);
         const std::string content = owner_.copy_source(src);
-        if (!owner_.store_file(dst, content, "copy"))
+        if (!owner_.store_over_link(dst, content, "copy"))
             throw std::runtime_error("Could not create " + dst + ": Access is denied.");
-        owner_.planted_links.erase(dst);
     }
 
   private:

@@ -153,6 +153,10 @@ class FakePlatform final : public Platform {
     std::string parent_of(const std::string& path) const;
     bool make_dirs(const std::string& path, std::string& error);
     bool store_file(const std::string& path, std::string_view bytes, const char* event);
+    // Stores as a new file renamed over the name: a link standing there goes, its target stays.
+    bool store_over_link(const std::string& path, std::string_view bytes, const char* event);
+    // Where `path` leads once every planted link on the way is followed.
+    const std::string& followed(const std::string& path) const;
 
     std::set<std::string> dirs_;
     std::map<std::string, std::string> files_;
