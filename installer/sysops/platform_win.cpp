@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "installer/sysops/platform.h"
+#include "installer/sysops/win/entry_removal.h"
 #include "installer/sysops/win/file_transfer.h"
 #include "installer/sysops/win/hidden_process.h"
 #include "installer/sysops/win/process_list.h"
@@ -351,13 +352,7 @@ class WinPlatform final : public Platform {
     }
 
     bool remove_file(const std::string& path, std::string& error) override {
-        const std::wstring wide = to_wide(path);
-        const DWORD a = GetFileAttributesW(wide.c_str());
-        // A link to a folder (or a junction) is removed as a folder entry: the link itself goes,
-        // never what it points at.
-        const bool folder_link = a != kNoAttributes && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                                 (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        if (folder_link ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str())) return true;
+        if (win::remove_file_or_link(to_wide(path))) return true;
         error = win::system_error_text(GetLastError());
         return false;
     }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "installer/sysops/win/entry_removal.h"
 #include "installer/sysops/win/wide_text.h"
 
 namespace varnel::win {
@@ -99,11 +100,9 @@ class WinTreeWriter final : public TreeWriter {
         }
         // A link standing at the destination goes first: the copy never writes through it.
         const DWORD there = GetFileAttributesW(dst.c_str());
-        if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            const bool folder_link = (there & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (!(folder_link ? RemoveDirectoryW(dst.c_str()) : DeleteFileW(dst.c_str())))
-                fail_win("Could not replace", dst_text, GetLastError());
-        }
+        if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+            !remove_file_or_link(dst))
+            fail_win("Could not replace", dst_text, GetLastError());
         if (!CopyFileW(src.c_str(), dst.c_str(), FALSE))
             fail_win("Could not copy " + src_text + " to", dst_text, GetLastError());
     }
