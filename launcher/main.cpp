@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "digest/digest.h"
 #include "installer/sysops/gui/uninstaller_dialogs.h"
 #include "launcher/build_loader.h"
 #include "launcher/launcher.h"
@@ -28,8 +29,15 @@ int main(int argc, char** argv) {
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
-    if (argc == 2 && std::strcmp(argv[1], "--uninstall") == 0)
-        return varnel::run_uninstaller(kShippedProgramFiles);
+    // The build recorded what it put beside the program; a record that does not read is a
+    // damaged program, and then nothing is taken as ours.
+    const std::vector<qor::ShippedFile> shipped =
+        qor::parse_manifest(kShippedManifest).value_or(std::vector<qor::ShippedFile>{});
+    if (argc == 2 && std::strcmp(argv[1], "--uninstall") == 0) {
+        std::vector<std::string> payload_files{QOR_PROGRAM_FILE_NAME};
+        for (const qor::ShippedFile& file : shipped) payload_files.push_back(file.path);
+        return varnel::run_uninstaller(payload_files);
+    }
     // The program ends when the main window is closed (its root is destroyed), not when the
     // last window disappears: a language switch replaces the only window.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "digest/digest.h"
 #include "launcher/program_files.h"
 #include "x_display.h"
 
@@ -423,10 +424,21 @@ TEST_F(ProgramTest, TheUninstallArgumentAloneAsksFirstAndNoChangesNothing) {
     EXPECT_EQ(left, (QStringList{"libanalyzer.so", "liblindrel.so", "main"}));
 }
 
-// The uninstaller's list of the program's files is the program folder as built.
+// The recorded list of the program's files is the program folder as built, the program itself
+// aside, each with the digest of the file there.
 TEST(ShippedProgramFiles, AreTheFilesOfTheProgramFolder) {
-    QStringList shipped;
-    for (const std::string& file : kShippedProgramFiles) shipped << QString::fromStdString(file);
+    const auto manifest = qor::parse_manifest(kShippedManifest);
+    ASSERT_TRUE(manifest);
+    QStringList shipped{"main"};
+    for (const qor::ShippedFile& file : *manifest) {
+        shipped << QString::fromStdString(file.path);
+        QFile built(QDir(QOR_PROGRAM_DIR).filePath(QString::fromStdString(file.path)));
+        ASSERT_TRUE(built.open(QIODevice::ReadOnly)) << file.path;
+        const QByteArray bytes = built.readAll();
+        EXPECT_EQ(qor::digest_of(bytes.constData(), std::size_t(bytes.size())), file.digest)
+            << file.path;
+        EXPECT_EQ(std::uint64_t(bytes.size()), file.size) << file.path;
+    }
     shipped.sort();
     EXPECT_EQ(
         QDir(QOR_PROGRAM_DIR).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
