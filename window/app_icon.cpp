@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "window/ico_icon_engine.h"
-#include "window/icon_data.h"
+#include "app_icon/icon_data.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "texts/about_texts.h"
 #include "window/about_window.h"
 #include "window/ico_icon_engine.h"
-#include "window/icon_data.h"
+#include "app_icon/icon_data.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/uninstall_removal.h"
-#include "window/icon_data.h"
+#include "app_icon/icon_data.h"
 
 namespace varnel {
 namespace {

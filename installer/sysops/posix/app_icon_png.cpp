@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "installer/sysops/base64.h"
-#include "window/icon_data.h"
+#include "app_icon/icon_data.h"
 
 namespace varnel::posix {
 namespace {
