@@ -33,6 +33,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace varnel {
 
@@ -122,8 +123,14 @@ class InstallerWindow {
     // --- steps that only the window itself takes ---------------------------------------
     // Places the window in the middle of the screen: 650x600+x+y.
     void _center_window();
-    // The layout (window_layout.cpp).
+    // The layout (window_layout.cpp): the rows of the window from top to bottom.
     void _create_widgets();
+    void _create_header(QVBoxLayout* outer);
+    void _create_folder_box(QWidget* main_frame, QVBoxLayout* main_layout);
+    void _create_options_box(QWidget* main_frame, QVBoxLayout* main_layout);
+    void _create_agreement_box(QWidget* main_frame, QVBoxLayout* main_layout);
+    void _create_progress_rows(QWidget* bottom_frame, QVBoxLayout* bottom_layout);
+    void _create_buttons(QWidget* bottom_frame, QVBoxLayout* bottom_layout);
     // One frame of the spinner, then the next one scheduled while it runs.
     void _spinner_loop();
     // The write notification of `license_accepted`: the flag the worker polls follows it.

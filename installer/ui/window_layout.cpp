@@ -64,8 +64,28 @@ void InstallerWindow::_create_widgets() {
     auto* outer = new QVBoxLayout(root);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    _create_header(outer);
 
-    // Header bar: fixed 70 pixels, whatever its content asks for.
+    auto* main_frame = new QWidget(root);
+    auto* main_layout = new QVBoxLayout(main_frame);
+    main_layout->setContentsMargins(15, 10, 15, 10);
+    main_layout->setSpacing(0);
+    outer->addWidget(main_frame, 1);
+    _create_folder_box(main_frame, main_layout);
+    _create_options_box(main_frame, main_layout);
+    _create_agreement_box(main_frame, main_layout);
+
+    auto* bottom_frame = new QWidget(main_frame);
+    auto* bottom_layout = new QVBoxLayout(bottom_frame);
+    bottom_layout->setContentsMargins(0, 0, 0, 0);
+    bottom_layout->setSpacing(0);
+    _create_progress_rows(bottom_frame, bottom_layout);
+    _create_buttons(bottom_frame, bottom_layout);
+    main_layout->addWidget(bottom_frame);
+}
+
+// Header bar: fixed 70 pixels, whatever its content asks for, with the window's title.
+void InstallerWindow::_create_header(QVBoxLayout* outer) {
     auto* header = new QFrame(root);
     header->setFixedHeight(70);
     header->setAutoFillBackground(true);
@@ -78,14 +98,10 @@ void InstallerWindow::_create_widgets() {
     header_layout->addWidget(title, 0, Qt::AlignHCenter | Qt::AlignTop);
     header_layout->addStretch(1);
     outer->addWidget(header);
+}
 
-    auto* main_frame = new QWidget(root);
-    auto* main_layout = new QVBoxLayout(main_frame);
-    main_layout->setContentsMargins(15, 10, 15, 10);
-    main_layout->setSpacing(0);
-    outer->addWidget(main_frame, 1);
-
-    // Installation folder.
+// The installation folder's entry and its Browse button.
+void InstallerWindow::_create_folder_box(QWidget* main_frame, QVBoxLayout* main_layout) {
     auto* path_frame = captioned_frame(QStringLiteral("Installation folder"), main_frame);
     auto* path_layout = new QHBoxLayout(path_frame);
     path_layout->setContentsMargins(8, 8, 8, 8);
@@ -101,8 +117,10 @@ void InstallerWindow::_create_widgets() {
     path_layout->addWidget(browse);
     main_layout->addWidget(path_frame);
     main_layout->addSpacing(8);
+}
 
-    // Options.
+// The three options, stacked at the left.
+void InstallerWindow::_create_options_box(QWidget* main_frame, QVBoxLayout* main_layout) {
     auto* options_frame = captioned_frame(QStringLiteral("Options"), main_frame);
     auto* options_layout = padded_column(options_frame, 8);
     const struct {
@@ -121,8 +139,10 @@ void InstallerWindow::_create_widgets() {
     }
     main_layout->addWidget(options_frame);
     main_layout->addSpacing(8);
+}
 
-    // Agreement: read-only text with its scrollbar, the accept box below.
+// The agreement: read-only text with its scrollbar, the accept box below.
+void InstallerWindow::_create_agreement_box(QWidget* main_frame, QVBoxLayout* main_layout) {
     auto* license_frame = captioned_frame(QStringLiteral("License Agreement"), main_frame);
     auto* license_layout = padded_column(license_frame, 8);
     license_text_widget = new QPlainTextEdit(license_frame);
@@ -147,12 +167,10 @@ void InstallerWindow::_create_widgets() {
     _license_default_fg = license_checkbutton->palette().color(QPalette::WindowText);
     main_layout->addWidget(license_frame, 1);
     main_layout->addSpacing(8 + 8);  // below the agreement box, then above the bottom rows
+}
 
-    // Progress, status row and buttons.
-    auto* bottom_frame = new QWidget(main_frame);
-    auto* bottom_layout = new QVBoxLayout(bottom_frame);
-    bottom_layout->setContentsMargins(0, 0, 0, 0);
-    bottom_layout->setSpacing(0);
+// The progress bar, then the spinner with the status text.
+void InstallerWindow::_create_progress_rows(QWidget* bottom_frame, QVBoxLayout* bottom_layout) {
     progress_var.set(0);
     progress_bar = new QProgressBar(bottom_frame);
     progress_bar->setRange(0, 100);
@@ -178,7 +196,10 @@ void InstallerWindow::_create_widgets() {
     status_layout->addWidget(status_label, 1);
     bottom_layout->addWidget(status_row);
     bottom_layout->addSpacing(6 + 4);
+}
 
+// Install, then Cancel, at the right edge.
+void InstallerWindow::_create_buttons(QWidget* bottom_frame, QVBoxLayout* bottom_layout) {
     auto* btn_frame = new QWidget(bottom_frame);
     auto* btn_layout = new QHBoxLayout(btn_frame);
     btn_layout->setContentsMargins(0, 0, 0, 0);
@@ -211,7 +232,6 @@ void InstallerWindow::_create_widgets() {
     QObject::connect(cancel, &QPushButton::clicked, root, [this] { on_cancel(); });
     btn_layout->addWidget(cancel);
     bottom_layout->addWidget(btn_frame);
-    main_layout->addWidget(bottom_frame);
 }
 
 }  // namespace varnel
