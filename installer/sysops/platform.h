@@ -106,9 +106,11 @@ class Platform {
     virtual std::vector<std::string> start_menu_programs_subpath() const = 0;
 
     // --- files and folders ---------------------------------------------------------------
+    // The three tests below follow links (symbolic links, and junctions on Windows) to their
+    // end: a link to a regular file is a regular file, a dangling one is nothing at all.
+    // entry_kind is the test that does not follow.
     virtual bool exists(const std::string& path) = 0;  // a file or a folder
     virtual bool is_directory(const std::string& path) = 0;
-    // Following links: a link to a regular file is a regular file, a dangling one is none.
     virtual bool is_regular_file(const std::string& path) = 0;
     // Whether `path` itself is a symbolic link (dangling or not), without following it.
     bool is_link(const std::string& path) { return entry_kind(path) == EntryKind::Link; }
@@ -126,9 +128,6 @@ class Platform {
     // a folder or a junction). On failure returns false and puts the system's description of
     // the error into `error`.
     virtual bool remove_file(const std::string& path, std::string& error) = 0;
-    // Creates or truncates the file and writes `bytes`; false on failure. Follows a link at
-    // `path`: never use it in a folder that others may write (replace_file is for that).
-    virtual bool write_file(const std::string& path, std::string_view bytes) = 0;
     // Writes `bytes` to a new, uniquely named file in the same folder and renames it over
     // `path`, so that whatever stood at `path` (also a link planted there) is replaced and
     // never written through. False on failure; the temporary file does not stay behind.

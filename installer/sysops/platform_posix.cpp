@@ -189,10 +189,6 @@ class PosixPlatform final : public Platform {
         return false;
     }
 
-    bool write_file(const std::string& path, std::string_view bytes) override {
-        return posix::write_file_contents(path, bytes);
-    }
-
     bool replace_file(const std::string& path, std::string_view bytes) override {
         return posix::replace_file_contents(path, bytes, 0644);
     }

@@ -35,6 +35,20 @@ DWORD attributes_of(const std::string& path) {
     return GetFileAttributesW(to_wide(path).c_str());
 }
 
+// The attributes of what `path` names, links and junctions followed to their end: a dangling
+// link names nothing. (GetFileAttributesW alone would describe the link itself.)
+DWORD followed_attributes(const std::string& path) {
+    if (path.empty()) return kNoAttributes;
+    HANDLE handle = CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return kNoAttributes;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return read ? info.dwFileAttributes : kNoAttributes;
+}
+
 // What a path's attributes say stands there; a reparse point (link, junction) is a link.
 EntryKind kind_of_attributes(DWORD a) {
     if (a == kNoAttributes) return EntryKind::Missing;
@@ -226,15 +240,17 @@ class WinPlatform final : public Platform {
         return to_utf8(full);
     }
 
-    bool exists(const std::string& path) override { return attributes_of(path) != kNoAttributes; }
+    bool exists(const std::string& path) override {
+        return followed_attributes(path) != kNoAttributes;
+    }
 
     bool is_directory(const std::string& path) override {
-        const DWORD a = attributes_of(path);
+        const DWORD a = followed_attributes(path);
         return a != kNoAttributes && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
 
     bool is_regular_file(const std::string& path) override {
-        const DWORD a = attributes_of(path);
+        const DWORD a = followed_attributes(path);
         return a != kNoAttributes && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     }
 
@@ -293,11 +309,6 @@ class WinPlatform final : public Platform {
         if (rc == ERROR_SUCCESS) return true;
         error = win::system_error_text(rc);
         return false;
-    }
-
-    bool write_file(const std::string& path, std::string_view bytes) override {
-        HANDLE file = open_for_writing(to_wide(path), CREATE_ALWAYS);
-        return file != INVALID_HANDLE_VALUE && write_and_close(file, bytes);
     }
 
     bool replace_file(const std::string& path, std::string_view bytes) override {

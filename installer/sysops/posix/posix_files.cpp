@@ -42,13 +42,4 @@ bool replace_file_contents(const std::string& path, std::string_view bytes, mode
     return ok;
 }
 
-bool write_file_contents(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, bytes);
-    ok = (::close(fd) == 0) && ok;
-    return ok;
-}
-
 }  // namespace varnel::posix

@@ -13,7 +13,4 @@ namespace varnel::posix {
 // failure; the temporary file is removed then.
 bool replace_file_contents(const std::string& path, std::string_view bytes, mode_t mode);
 
-// Creates or truncates `path` and writes `bytes`; false on any failure.
-bool write_file_contents(const std::string& path, std::string_view bytes);
-
 }  // namespace varnel::posix

@@ -243,14 +243,6 @@ bool FakePlatform::store_file(const std::string& path, std::string_view bytes, c
     return true;
 }
 
-bool FakePlatform::write_file(const std::string& path, std::string_view bytes) {
-    if (const auto link = planted_links.find(path); link != planted_links.end()) {
-        events.push_back("write " + path);
-        return store_file(link->second, bytes, "write-through");
-    }
-    return store_file(path, bytes, "write");
-}
-
 bool FakePlatform::store_over_link(const std::string& path, std::string_view bytes,
                                    const char* event) {
     const bool stored = store_file(path, bytes, event);

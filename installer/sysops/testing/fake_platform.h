@@ -65,8 +65,8 @@ class FakePlatform final : public Platform {
     int failing_writes = 0;            // the next N writes, replaces or copies fail
     std::set<std::string> undeletable;
     // Symbolic links standing in the file system: link path -> the path it points at (which
-    // may be missing: a dangling link). entry_kind reports them as Link; the checks and
-    // write_file follow them; replace_file and removal take the link itself away; a folder
+    // may be missing: a dangling link). entry_kind reports them as Link; the checks follow
+    // them; replace_file and removal take the link itself away; a folder
     // holding one is not empty.
     std::map<std::string, std::string> planted_links;
     void add_dir(const std::string& path);  // with its parents
@@ -117,7 +117,6 @@ class FakePlatform final : public Platform {
     std::vector<DirectoryEntry> list_directory(const std::string& path) override;
     bool create_directories(const std::string& path, std::string& error) override;
     bool remove_file(const std::string& path, std::string& error) override;
-    bool write_file(const std::string& path, std::string_view bytes) override;
     bool replace_file(const std::string& path, std::string_view bytes) override;
     std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
                                                        const std::string& dst) override;

@@ -80,9 +80,6 @@ class QuietPlatform final : public Platform {
     bool remove_file(const std::string& path, std::string& error) override {
         return real_->remove_file(path, error);
     }
-    bool write_file(const std::string& path, std::string_view bytes) override {
-        return real_->write_file(path, bytes);
-    }
     bool replace_file(const std::string& path, std::string_view bytes) override {
         return real_->replace_file(path, bytes);
     }
