@@ -41,20 +41,34 @@ void load_symbols_font() {
     loaded_here = true;
 }
 
-// The colour pictographs are needed only by texts that ask for emoji presentation, which the
-// window shows only with some verticals: loaded when the first of them is shown.
 void load_emoji_font() {
     static bool loaded_here = false;
     if (!loaded_here) load_font_once(":/qor_fonts/qor_emoji.ttf");
     loaded_here = true;
 }
 
-// What a family turns into on this system, worked out once per process and family (the
-// answer is kept on the application object, which both language builds share).
-struct Substitute {
-    QString family;      // the family the system really uses for it
-    bool symbols_first;  // "Qor Symbols" has its line metrics, so it may lead the list
-};
+// What a family turns into on this system: the family the system really uses for it, worked
+// out once per process and family (the answer is kept on the application object, which both
+// language builds share).
+QString substitute_for(const QFont& font) {
+    constexpr const char* kStore = "qor_font_substitutes";
+    const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
+    static QHash<QString, QString> here;
+    if (auto it = here.constFind(key); it != here.constEnd()) return *it;
+
+    QCoreApplication* app = QCoreApplication::instance();
+    QVariantHash known = app != nullptr ? app->property(kStore).toHash() : QVariantHash();
+    QString found = known.value(key).toString();
+    if (found.isEmpty()) {
+        // Looked up at the size and weight first asked for, so that the font engine loaded
+        // for the answer is one the window uses anyway.
+        found = QFontInfo(font).family();
+        known.insert(key, found);
+        if (app != nullptr) app->setProperty(kStore, known);
+    }
+    here.insert(key, found);
+    return found;
+}
 
 bool same_line_metrics(const QFont& a, const QFont& b) {
     const QFontMetricsF ma(a), mb(b);
@@ -63,34 +77,34 @@ bool same_line_metrics(const QFont& a, const QFont& b) {
            ma.lineWidth() == mb.lineWidth();
 }
 
-Substitute substitute_for(const QFont& font) {
-    constexpr const char* kStore = "qor_font_substitutes";
+// Whether "Qor Symbols" has the line metrics of `real` (the substitute of `font`'s family), so
+// that it may lead a list of families without changing a label's height or baseline. Only texts
+// that ask for the emoji form of a sign need to know, so it is worked out when the first of
+// them is shown, once per process and family.
+bool symbols_match(const QFont& font, const QString& real) {
+    constexpr const char* kStore = "qor_symbols_match";
     const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
-    static QHash<QString, Substitute> here;
+    static QHash<QString, bool> here;
     if (auto it = here.constFind(key); it != here.constEnd()) return *it;
 
     QCoreApplication* app = QCoreApplication::instance();
     QVariantHash known = app != nullptr ? app->property(kStore).toHash() : QVariantHash();
-    Substitute found;
-    if (const QStringList stored = known.value(key).toStringList(); stored.size() == 2) {
-        found = {stored[0], stored[1] == QLatin1String("1")};
+    bool match = false;
+    if (const QVariant stored = known.value(key); stored.isValid()) {
+        match = stored.toBool();
     } else {
-        // Looked up at the size and weight first asked for, so that the font engines loaded
-        // for the answer are ones the window uses anyway.
-        found.family = QFontInfo(font).family();
-        QFont real(found.family, font.pointSize());
-        real.setBold(font.bold());
+        QFont real_font(real, font.pointSize());
+        real_font.setBold(font.bold());
         QFont symbols(QString::fromLatin1(kSymbolsFamily), font.pointSize());
         symbols.setBold(font.bold());
-        found.symbols_first = found.family != font.family() &&
-                              QFontInfo(symbols).family() == QLatin1String(kSymbolsFamily) &&
-                              same_line_metrics(real, symbols);
-        known.insert(key, QStringList{found.family, found.symbols_first ? QStringLiteral("1")
-                                                                        : QStringLiteral("0")});
+        match = real != font.family() &&
+                QFontInfo(symbols).family() == QLatin1String(kSymbolsFamily) &&
+                same_line_metrics(real_font, symbols);
+        known.insert(key, match);
         if (app != nullptr) app->setProperty(kStore, known);
     }
-    here.insert(key, found);
-    return found;
+    here.insert(key, match);
+    return match;
 }
 
 }  // namespace
@@ -101,7 +115,9 @@ QFont ui_font(const char* family, int points, FontStyle style) {
     const QString key =
         QStringLiteral("%1|%2|%3").arg(QLatin1String(family)).arg(points).arg(int(style));
     if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    // Both before the first font is resolved: a font added later empties Qt's font caches.
     load_symbols_font();
+    load_emoji_font();
     const QString wanted = QString::fromLatin1(family);
     QFont font(wanted, points);
     if (style == FontStyle::bold) font.setBold(true);
@@ -109,12 +125,16 @@ QFont ui_font(const char* family, int points, FontStyle style) {
 
     // Letters and digits come from the family or, where the system lacks it (Segoe UI here),
     // its substitute, named in the list so that they stay in it. The symbols come from the
-    // window's own small font and the pictographs from the colour-emoji font, both named next,
-    // so that neither is looked for along the system's fallback chain.
-    const Substitute real = substitute_for(font);
+    // window's own small font, and the pictographs from its small colour font (the flags, the
+    // chart and the signs, with the bitmaps and metrics of the system's colour-emoji font)
+    // or, for any other, from that colour-emoji font itself: all named next, so that none is
+    // looked for along the system's fallback chain, and the large colour-emoji font is not
+    // even opened for the window's own pictographs.
+    const QString real = substitute_for(font);
     QStringList families{wanted};
-    if (!real.family.isEmpty() && real.family != wanted) families << real.family;
-    families << QString::fromLatin1(kSymbolsFamily) << QStringLiteral("Noto Color Emoji");
+    if (!real.isEmpty() && real != wanted) families << real;
+    families << QString::fromLatin1(kSymbolsFamily) << QString::fromLatin1(kEmojiFamily)
+             << QStringLiteral("Noto Color Emoji");
     font.setFamilies(families);
     made.insert(key, font);
     return font;
@@ -133,11 +153,12 @@ QFont font_for_text(const QFont& font, const QString& text) {
     load_emoji_font();
     QFont emoji_first = font;
     const QStringList families = font.families();
-    const Substitute real = substitute_for(
-        QFont(families.value(0), font.pointSize(), font.bold() ? QFont::Bold : QFont::Normal));
-    if (real.symbols_first) {
+    const QFont wanted(families.value(0), font.pointSize(),
+                       font.bold() ? QFont::Bold : QFont::Normal);
+    const QString real = substitute_for(wanted);
+    if (symbols_match(wanted, real)) {
         emoji_first.setFamilies({families.value(0), QString::fromLatin1(kSymbolsFamily),
-                                 QString::fromLatin1(kEmojiFamily), real.family,
+                                 QString::fromLatin1(kEmojiFamily), real,
                                  QStringLiteral("Noto Color Emoji")});
     }
     made.insert(key, emoji_first);
@@ -204,14 +225,20 @@ QSize StaticLabel::sizeHint() const {
     return size_;
 }
 
+void StaticLabel::set_static_text(const QString& text, const QFont& font) {
+    const QFont text_font = font_for_text(font, text);
+    if (text == this->text() && text_font == this->font()) return;
+    setFont(text_font);
+    setText(text);
+    size_ = QSize();
+    updateGeometry();
+}
+
 WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_view foreground,
                            std::string_view background, const QFont& font, QMargins padding,
                            int wrap_px)
-    : QLabel(parent) {
+    : QLabel(parent), padding_(padding), wrap_px_(wrap_px) {
     setTextFormat(Qt::PlainText);
-    setText(text);
-    const QFont text_font = font_for_text(font, text);
-    setFont(text_font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, qcolor(background));
     palette.setColor(QPalette::WindowText, qcolor(foreground));
@@ -219,13 +246,34 @@ WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_vie
     setAutoFillBackground(true);
     setContentsMargins(padding);
     setWordWrap(true);
+    set_wrapped_text(text, font);
+}
+
+void WrappedLabel::set_wrapped_text(const QString& text, const QFont& font) {
+    const QFont text_font = font_for_text(font, text);
+    if (size_.isValid() && text == this->text() && text_font == this->font()) return;
+    setText(text);
+    setFont(text_font);
     // Laid out once here; the label's own word wrap breaks the lines the same way. One spare
     // pixel keeps rounding from breaking a line early.
     const QRect lines = QFontMetrics(text_font).boundingRect(
-        QRect(0, 0, wrap_px, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, text);
-    size_ = QSize(std::min(lines.width() + 1, wrap_px) + padding.left() + padding.right(),
-                  lines.height() + padding.top() + padding.bottom());
+        QRect(0, 0, wrap_px_, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, text);
+    size_ = QSize(std::min(lines.width() + 1, wrap_px_) + padding_.left() + padding_.right(),
+                  lines.height() + padding_.top() + padding_.bottom());
     setFixedSize(size_);
+}
+
+void refill_label(QLabel* label, const QString& text, std::string_view foreground,
+                  const QFont& font) {
+    if (auto* wrapped = qobject_cast<WrappedLabel*>(label)) {
+        wrapped->set_wrapped_text(text, font);
+    } else if (auto* fixed = qobject_cast<StaticLabel*>(label)) {
+        fixed->set_static_text(text, font);
+    } else if (text != label->text()) {
+        label->setFont(font_for_text(font, text));
+        label->setText(text);
+    }
+    if (foreground_of(label) != qcolor(foreground).name()) set_foreground(label, foreground);
 }
 
 RingFrame::RingFrame(QWidget* parent, std::string_view background, std::string_view ring)

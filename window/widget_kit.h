@@ -37,9 +37,9 @@ QString foreground_of(const QWidget* widget);  // "#rrggbb"
 QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
                    std::string_view background, const QFont& font);
 
-// A plain-text label whose text, font and margins are never changed once it is laid out: its
-// size is worked out once (QLabel lays its text out three times for its size hints). The
-// results panel makes these anew on every recalculation.
+// A plain-text label whose font and margins are never changed once it is laid out, and whose
+// text changes only through set_static_text: its size is worked out once per text (QLabel lays
+// its text out three times for its size hints).
 class StaticLabel : public QLabel {
     Q_OBJECT
 
@@ -48,6 +48,8 @@ class StaticLabel : public QLabel {
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Shows `text` in `font` (as font_for_text gives it for that text).
+    void set_static_text(const QString& text, const QFont& font);
 
   private:
     mutable QSize size_;
@@ -58,9 +60,8 @@ QLabel* make_static_label(QWidget* parent, const QString& text, std::string_view
                           std::string_view background, const QFont& font);
 
 // A plain-text label whose lines wrap at `wrap_px` pixels of text width, no wider than its
-// longest line needs, with `padding` around the text. Its size is worked out once, when it is
-// made: the results panel makes these anew on every recalculation, and laying out text whose
-// emoji come from a bitmap colour font is costly.
+// longest line needs, with `padding` around the text. Its size is worked out once per text,
+// when the text is given: laying out text whose emoji come from a bitmap colour font is costly.
 class WrappedLabel : public QLabel {
     Q_OBJECT
 
@@ -72,10 +73,19 @@ class WrappedLabel : public QLabel {
     QSize minimumSizeHint() const override { return size_; }
     bool hasHeightForWidth() const override { return false; }
     int heightForWidth(int) const override { return size_.height(); }
+    // Shows `text` in `font` (as font_for_text gives it for that text), sized anew.
+    void set_wrapped_text(const QString& text, const QFont& font);
 
   private:
+    QMargins padding_;
+    int wrap_px_;
     QSize size_;
 };
+
+// Gives a label made by make_static_label or as a WrappedLabel a new text in `font` (as
+// font_for_text gives it for that text) and text colour, changing only what differs.
+void refill_label(QLabel* label, const QString& text, std::string_view foreground,
+                  const QFont& font);
 
 // A frame with a solid background and a one-pixel ring drawn inside its edge. Its contents
 // margins start at 1 so that children stay inside the ring.

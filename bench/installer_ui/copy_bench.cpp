@@ -1,19 +1,26 @@
-// The installation worker's copies against `cp` on the same data, in paired, interleaved runs:
-// each round copies once with `cp` and once with the worker's copy (the order alternating
-// between rounds), each into a fresh target folder, with `sync` before every timed copy so
-// that neither pays for the other's write-back. Both read from the page cache (one untimed
-// copy of each warms it).
+// The installation worker's copies against `cp` on the same data, in interleaved runs: each
+// round copies once with the worker's copy, once with `cp` and once with `cp` from an empty
+// source of the same kind (an empty folder, an empty file), the order turning between rounds,
+// each into a fresh target, with `sync` before every timed run so that none pays for
+// another's write-back. All read from the page cache (one untimed copy of each warms it).
+//
+// The worker copies inside the installer's process, while `cp` is a process of its own: its
+// start, loading and exit (the empty run) is taken off its time within the same round, so that
+// both sides are timed for their copy alone.
 //
 //   installer_copy_bench [--rounds=N] [--payload=DIR] [--large-mb=M] [--only=NAME]
 //
-// Cases: the payload (DIR, by default the analyzer program's folder), 5,000 small files,
-// and one large file copied by the folder copy and by the one-file copy (`cp FILE`). For each
-// case the ratio cp time / our time is printed as min, median and max over the rounds: above
-// 1 means faster than cp. Data live below TMPDIR and are removed at the end.
+// Cases: the payload (by default the one the installer carries, unpacked from the installer's
+// packed payload as the installer unpacks it; DIR instead, when given), 5,000 small files, and
+// one large file copied by the folder copy and by the one-file copy (`cp FILE`). For each case
+// the ratio cp copy time / our time is printed as min, median and max over the rounds: above 1
+// means faster than cp. Data live below TMPDIR and are removed at the end.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "installer/ui/animated_copy.h"
+#include "installer/ui/payload_extraction.h"
 
 extern char** environ;
 
@@ -103,45 +111,75 @@ struct Case {
     // Copies into `target` (which does not exist yet).
     std::function<void(const fs::path& target)> ours;
     std::function<void(const fs::path& target)> cp;
+    // `cp` as above from an empty source of the same kind: its process alone.
+    std::function<void(const fs::path& target)> cp_empty;
 };
 
-void run_case(const Case& c, const fs::path& scratch, int rounds) {
-    std::vector<double> ours_ms, cp_ms, ratios;
-    auto fresh = [&scratch](const char* name) {
-        const fs::path target = scratch / name;
-        fs::remove_all(target);
-        return target;
-    };
-    c.ours(fresh("warm-ours"));
-    c.cp(fresh("warm-cp"));
-    fs::remove_all(scratch / "warm-ours");
-    fs::remove_all(scratch / "warm-cp");
-    for (int round = 0; round < rounds; ++round) {
-        const fs::path a = fresh("ours"), b = fresh("cp");
-        double ours = 0, theirs = 0;
-        if (round % 2 == 0) {
-            ours = timed([&] { c.ours(a); });
-            theirs = timed([&] { c.cp(b); });
-        } else {
-            theirs = timed([&] { c.cp(b); });
-            ours = timed([&] { c.ours(a); });
-        }
-        ours_ms.push_back(ours);
-        cp_ms.push_back(theirs);
-        ratios.push_back(theirs / ours);
-        fs::remove_all(a);
-        fs::remove_all(b);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+struct Rounds {
+    std::vector<double> ours, cp, cp_empty;
+};
+
+// One round: the three runs, starting with the one `round` picks, each into a fresh target.
+void run_round(const Case& c, const fs::path& scratch, int round, Rounds& out) {
+    const fs::path targets[] = {scratch / "ours", scratch / "cp", scratch / "cp-empty"};
+    for (const fs::path& target : targets) fs::remove_all(target);
+    double ms[3] = {};
+    for (int step = 0; step < 3; ++step) {
+        const int which = (round + step) % 3;
+        const fs::path& target = targets[which];
+        if (which == 0) ms[0] = timed([&] { c.ours(target); });
+        if (which == 1) ms[1] = timed([&] { c.cp(target); });
+        if (which == 2) ms[2] = timed([&] { c.cp_empty(target); });
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const std::size_t mid = v.size() / 2;
-        return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-    };
-    std::printf("%-34s %10.1f %10.1f %8.2f %8.2f %8.2f %9.0f\n", c.name.c_str(), median(ours_ms),
-                median(cp_ms), *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+    out.ours.push_back(ms[0]);
+    out.cp.push_back(ms[1]);
+    out.cp_empty.push_back(ms[2]);
+    for (const fs::path& target : targets) fs::remove_all(target);
+}
+
+void run_case(const Case& c, const fs::path& scratch, int rounds) {
+    c.ours(scratch / "warm-ours");
+    c.cp(scratch / "warm-cp");
+    c.cp_empty(scratch / "warm-cp-empty");
+    for (const char* warm : {"warm-ours", "warm-cp", "warm-cp-empty"})
+        fs::remove_all(scratch / warm);
+    Rounds times;
+    for (int round = 0; round < rounds; ++round) run_round(c, scratch, round, times);
+
+    // cp's copy alone, round by round: its run less its empty run of the same round.
+    std::vector<double> cp_copy, ratios;
+    for (std::size_t i = 0; i < times.ours.size(); ++i) {
+        cp_copy.push_back(times.cp[i] - times.cp_empty[i]);
+        ratios.push_back(cp_copy.back() / times.ours[i]);
+    }
+    std::printf("%-34s %8.2f %8.2f %8.2f %8.2f | %6.2f %6.2f %6.2f %8.0f\n", c.name.c_str(),
+                median(times.ours), median(times.cp), median(times.cp_empty), median(cp_copy),
+                *std::min_element(ratios.begin(), ratios.end()), median(ratios),
                 *std::max_element(ratios.begin(), ratios.end()),
-                static_cast<double>(c.bytes) / 1e6 / (median(ours_ms) / 1e3));
+                static_cast<double>(c.bytes) / 1e6 / (median(times.ours) / 1e3));
     std::fflush(stdout);
+}
+
+// The payload the installer carries, unpacked from its packed form (the binary resource the
+// installer program embeds) as the installer unpacks it; none when that was not built.
+std::unique_ptr<varnel::PayloadExtraction> unpack_carried_payload(const QByteArray& packed) {
+    if (packed.isEmpty()) return nullptr;
+    auto extraction = std::make_unique<varnel::PayloadExtraction>(
+        reinterpret_cast<const unsigned char*>(packed.constData()),
+        static_cast<std::size_t>(packed.size()));
+    if (!extraction->ok()) return nullptr;
+    return extraction;
+}
+
+QByteArray read_packed_payload() {
+    QFile file(QStringLiteral(QOR_PACKED_PAYLOAD));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::string option(int argc, char** argv, const char* name, std::string fallback) {
@@ -155,8 +193,8 @@ std::string option(int argc, char** argv, const char* name, std::string fallback
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::stoi(option(argc, argv, "rounds", "11"));
-    const fs::path payload = option(argc, argv, "payload", QOR_PROGRAM_DIR);
+    const int rounds = std::stoi(option(argc, argv, "rounds", "21"));
+    const std::string payload_option = option(argc, argv, "payload", "");
     const std::size_t large_mb = std::stoul(option(argc, argv, "large-mb", "500"));
     const std::string only = option(argc, argv, "only", "");
 
@@ -166,10 +204,20 @@ int main(int argc, char** argv) {
     fs::remove_all(base);
     const fs::path data = base / "data", scratch = base / "scratch";
     fs::create_directories(scratch);
+    fs::create_directories(data / "empty-folder");
+    std::ofstream(data / "empty-file").close();
+
+    // Kept alive to the end: the unpacked payload is removed with it.
+    const QByteArray packed = payload_option.empty() ? read_packed_payload() : QByteArray();
+    const std::unique_ptr<varnel::PayloadExtraction> carried = unpack_carried_payload(packed);
+    const fs::path payload = !payload_option.empty() ? fs::path(payload_option)
+                             : carried ? fs::path(carried->path().toStdString()) / "main"
+                                       : fs::path();
 
     CountingSink sink;
     const std::unique_ptr<varnel::Platform> platform = varnel::make_native_platform();
-    auto tree_case = [&sink, &platform](std::string name, const fs::path& src) {
+    const fs::path empty_folder = data / "empty-folder", empty_file = data / "empty-file";
+    auto tree_case = [&sink, &platform, empty_folder](std::string name, const fs::path& src) {
         return Case{std::move(name), folder_bytes(src),
                     [src, &sink, &platform](const fs::path& target) {
                         varnel::copytree_animated(*platform, src.string(), target.string(), 50, 70,
@@ -177,14 +225,23 @@ int main(int argc, char** argv) {
                     },
                     [src](const fs::path& target) {
                         run_cp({"-r", src.string(), target.string()});
+                    },
+                    [empty_folder](const fs::path& target) {
+                        run_cp({"-r", empty_folder.string(), target.string()});
                     }};
     };
 
     std::vector<Case> cases;
-    if (fs::is_directory(payload)) {
-        cases.push_back(tree_case("payload folder (cp -r)", payload));
+    if (!payload.empty() && fs::is_directory(payload)) {
+        cases.push_back(
+            tree_case(payload_option.empty() ? "carried payload (cp -r)" : "payload folder (cp -r)",
+                      payload));
+        std::printf("payload: %s, %.2f MB\n", payload.c_str(),
+                    static_cast<double>(folder_bytes(payload)) / 1e6);
     } else {
-        std::fprintf(stderr, "no payload folder at %s: that case is left out\n", payload.c_str());
+        std::fprintf(
+            stderr, "no payload folder (%s): that case is left out\n",
+            payload_option.empty() ? QOR_PACKED_PAYLOAD " not unpacked" : payload_option.c_str());
     }
     make_small_files(data / "small");
     cases.push_back(tree_case("5,000 small files (cp -r)", data / "small"));
@@ -200,11 +257,19 @@ int main(int argc, char** argv) {
                          },
                          [large](const fs::path& target) {
                              run_cp({large.string(), target.string()});
+                         },
+                         [empty_file](const fs::path& target) {
+                             run_cp({empty_file.string(), target.string()});
                          }});
 
-    std::printf("rounds: %d, each an interleaved pair; ratio = cp time / our time\n", rounds);
-    std::printf("%-34s %10s %10s %8s %8s %8s %9s\n", "case", "ours ms", "cp ms", "min", "median",
-                "max", "ours MB/s");
+    std::printf("rounds: %d, each ours, cp and cp of an empty source, interleaved\n", rounds);
+    std::printf("cp copy = cp - empty cp, per round; ratio = cp copy / ours (above 1: faster)\n");
+    std::ifstream loadavg("/proc/loadavg");
+    std::string load;
+    std::getline(loadavg, load);
+    std::printf("load average: %s\n", load.c_str());
+    std::printf("%-34s %8s %8s %8s %8s | %6s %6s %6s %8s\n", "case (medians, ms)", "ours", "cp",
+                "empty cp", "cp copy", "min", "median", "max", "ours MB/s");
     for (const Case& c : cases) {
         if (!only.empty() && c.name.find(only) == std::string::npos) continue;
         run_case(c, scratch, rounds);

@@ -103,10 +103,13 @@ TEST(SymbolFonts, SymbolsComeFromTheFontsNamedFirstNotTheFallbackChain) {
         {"ⓘ  About", {"Qor Symbols", text_face}},
         {"⚠️ The vertical", {"Qor Emoji", text_face}},
         {"ℹ️ Вертикаль", {"Qor Emoji", text_face}},
-        {"📈  Analysis results", {"Noto Color Emoji", text_face}},
-        {"🇷🇺 Русский", {"Noto Color Emoji", text_face}},
-        {"🇬🇧 English", {"Noto Color Emoji", text_face}},
-        {"🚫 ЗАПРЕЩЕНО", {"Noto Color Emoji", text_face}},
+        // The window's own pictographs come from its small colour font, not the large one.
+        {"📈  Analysis results", {"Qor Emoji", text_face}},
+        {"🇷🇺 Русский", {"Qor Emoji", text_face}},
+        {"🇬🇧 English", {"Qor Emoji", text_face}},
+        {"🚫 ЗАПРЕЩЕНО", {"Qor Emoji", text_face}},
+        // Any other still comes from the system's colour-emoji font.
+        {"🚀 Запуск", {"Noto Color Emoji", text_face}},
         // Without U+FE0F the sign keeps its text form, in the text's own face.
         {"Risk: critical (8/10) ⚠", {text_face}},
     };
@@ -124,6 +127,22 @@ TEST(SymbolFonts, SymbolsComeFromTheFontsNamedFirstNotTheFallbackChain) {
     EXPECT_EQ(label->font(), font_for_text(heading, warning));
     EXPECT_NE(label->font(), heading);
     delete label;
+}
+
+TEST(SymbolFonts, OwnPictographsLookAsTheSystemsColourEmojiDrawsThem) {
+    for (const auto& [points, style] :
+         {std::pair{9, FontStyle::normal}, {12, FontStyle::bold}, {8, FontStyle::normal}}) {
+        const QFont ours = ui_font("Segoe UI", points, style);
+        QFont system = ours;
+        QStringList families = ours.families();
+        families.removeAll(QStringLiteral("Qor Emoji"));
+        system.setFamilies(families);
+        for (const char* text : {"🇷🇺 Русский", "🇬🇧 English", "📈  Analysis results", "🚫 BANNED"}) {
+            const QString shown = QString::fromUtf8(text);
+            ASSERT_TRUE(families_drawing(shown, system).contains("Noto Color Emoji")) << text;
+            EXPECT_EQ(drawn(shown, ours), drawn(shown, system)) << text << " at " << points;
+        }
+    }
 }
 
 TEST(SymbolFonts, WarningAndInformationSignsAreInColour) {
@@ -169,7 +188,7 @@ TEST(SymbolFonts, EachFamilysSubstituteIsLookedUpOncePerProcess) {
     const QVariantHash known =
         QCoreApplication::instance()->property("qor_font_substitutes").toHash();
     ASSERT_TRUE(known.contains(QStringLiteral("Segoe UI"))) << known.keys().join(',').toStdString();
-    EXPECT_EQ(known.value(QStringLiteral("Segoe UI")).toStringList().value(0),
+    EXPECT_EQ(known.value(QStringLiteral("Segoe UI")).toString(),
               QFontInfo(substitute_alone("Segoe UI", 9, false)).family());
     EXPECT_TRUE(QCoreApplication::instance()
                     ->property("qor_font_loaded::/qor_fonts/qor_symbols.ttf")
