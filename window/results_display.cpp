@@ -76,7 +76,8 @@ QWidget* add_block(QWidget* container, std::string_view background, QMargins mar
 QString line_text(const std::string& line) { return QString::fromStdString(line); }
 
 QLabel* static_label(QWidget* parent, const Line& line, std::string_view background) {
-    return make_static_label(parent, line.text, line.colour, background, line.font);
+    return make_static_label(parent, line.text, line.colour, background, line.font,
+                             StaticLabel::Height::rounded_up);
 }
 
 // Warnings: a box only when there are any, red for a banned source.

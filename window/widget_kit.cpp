@@ -209,15 +209,20 @@ QLabel* make_label(QWidget* parent, const QString& text, std::string_view foregr
 }
 
 QLabel* make_static_label(QWidget* parent, const QString& text, std::string_view foreground,
-                          std::string_view background, const QFont& font) {
-    return set_up_label(new StaticLabel(parent), text, foreground, background, font);
+                          std::string_view background, const QFont& font,
+                          StaticLabel::Height height) {
+    return set_up_label(new StaticLabel(parent, height), text, foreground, background, font);
 }
 
 QSize StaticLabel::sizeHint() const {
     if (!size_.isValid()) {
-        // What QLabel gives a plain text without word wrap, frame or indent.
+        // What QLabel gives a plain text without word wrap, frame or indent: the text laid out
+        // from the top. Centred in the tall box instead, a line height with a fraction starts
+        // at a fraction of a pixel and rounds up one pixel taller.
+        const Qt::Alignment placed =
+            height_ == Height::as_qlabel ? alignment() & Qt::AlignHorizontal_Mask : alignment();
         const QRect text_rect =
-            fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), int(alignment()), text());
+            fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), int(placed), text());
         const QMargins margins = contentsMargins();
         size_ = QSize(text_rect.width() + margins.left() + margins.right(),
                       text_rect.height() + margins.top() + margins.bottom());

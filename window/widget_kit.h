@@ -44,7 +44,12 @@ class StaticLabel : public QLabel {
     Q_OBJECT
 
   public:
-    explicit StaticLabel(QWidget* parent) : QLabel(parent) {}
+    // How tall a line is: as QLabel makes it, or (the results panel's lines) one pixel taller
+    // where the font's line height has a fraction, rounded up.
+    enum class Height { as_qlabel, rounded_up };
+
+    explicit StaticLabel(QWidget* parent, Height height = Height::as_qlabel)
+        : QLabel(parent), height_(height) {}
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -52,12 +57,14 @@ class StaticLabel : public QLabel {
     void set_static_text(const QString& text, const QFont& font);
 
   private:
+    Height height_;
     mutable QSize size_;
 };
 
 // make_label with a StaticLabel.
 QLabel* make_static_label(QWidget* parent, const QString& text, std::string_view foreground,
-                          std::string_view background, const QFont& font);
+                          std::string_view background, const QFont& font,
+                          StaticLabel::Height height = StaticLabel::Height::as_qlabel);
 
 // A plain-text label whose lines wrap at `wrap_px` pixels of text width, no wider than its
 // longest line needs, with `padding` around the text. Its size is worked out once per text,
