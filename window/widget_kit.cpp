@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QRawFont>
 #include <QVBoxLayout>
 
 QString qs(std::string_view utf8) {
@@ -140,13 +141,33 @@ QFont ui_font(const char* family, int points, FontStyle style) {
     return font;
 }
 
-QFont font_for_text(const QFont& font, const QString& text) {
-    // U+FE0F asks for the emoji form of the sign before it (⚠️, ℹ️). The substitute has its
-    // own monochrome warning and information signs and, standing first, would draw them, so
-    // such a text takes a list led by the symbol font (which has the substitute's line
-    // metrics, so the label keeps its height and baseline) and the colour pictographs, which
-    // hold no letters, digits or blanks, before the substitute.
-    if (!text.contains(QChar(0xFE0F))) return font;
+namespace {
+
+// `font` with its first family alone: what the system draws that family's letters in (its
+// substitute where it lacks the family) with no list of further families. Qt resolves the
+// system's fallback chain for a font at once when the font names further families, and only
+// when a character is missing otherwise.
+QFont first_family_alone(const QFont& font) {
+    QFont alone = font;
+    alone.setFamilies({font.families().value(0, font.family())});
+    return alone;
+}
+
+// Whether `font`'s first family alone draws every character of `text`.
+bool drawn_by_first_family(const QFont& font, const QString& text) {
+    static QHash<QString, QRawFont> faces;
+    const QString key = font.key();
+    auto it = faces.constFind(key);
+    if (it == faces.constEnd())
+        it = faces.insert(key, QRawFont::fromFont(first_family_alone(font)));
+    if (!it->isValid()) return false;
+    for (const char32_t ucs4 : text.toUcs4())
+        if (ucs4 >= 0x20 && !it->supportsCharacter(ucs4)) return false;
+    return true;
+}
+
+// The list for a text that asks for the emoji form of a sign (see font_for_text).
+QFont emoji_first_font(const QFont& font) {
     static QHash<QString, QFont> made;
     const QString key = font.key();
     if (auto it = made.constFind(key); it != made.constEnd()) return *it;
@@ -163,6 +184,23 @@ QFont font_for_text(const QFont& font, const QString& text) {
     }
     made.insert(key, emoji_first);
     return emoji_first;
+}
+
+}  // namespace
+
+QFont font_for_text(const QFont& font, const QString& text) {
+    // U+FE0F asks for the emoji form of the sign before it (⚠️, ℹ️). The substitute has its
+    // own monochrome warning and information signs and, standing first, would draw them, so
+    // such a text takes a list led by the symbol font (which has the substitute's line
+    // metrics, so the label keeps its height and baseline) and the colour pictographs, which
+    // hold no letters, digits or blanks, before the substitute.
+    if (text.contains(QChar(0xFE0F))) return emoji_first_font(font);
+    // A text of letters, digits and signs that the first family (or its substitute) has is
+    // drawn by it alone either way: it needs no list, whose fallbacks would be resolved for
+    // nothing.
+    if (font.families().size() > 1 && drawn_by_first_family(font, text))
+        return first_family_alone(font);
+    return font;
 }
 
 void set_background(QWidget* widget, std::string_view colour) {

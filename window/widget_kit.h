@@ -22,8 +22,10 @@ enum class FontStyle { normal, bold, underline };
 QFont ui_font(const char* family, int points, FontStyle style = FontStyle::normal);
 
 // `font` for a label showing `text`: where the text asks for the emoji form of a sign (⚠️,
-// ℹ️, with U+FE0F), one that draws those signs in colour with unchanged line metrics; otherwise
-// `font` itself. The labels made below apply it themselves.
+// ℹ️, with U+FE0F), one that draws those signs in colour with unchanged line metrics; where the
+// first family (or what the system draws for it) has every character, that family alone,
+// which draws the text the same at less cost; otherwise `font` itself. The labels made below
+// apply it themselves.
 QFont font_for_text(const QFont& font, const QString& text);
 
 // Gives `widget` a solid background colour.

@@ -145,6 +145,32 @@ TEST(SymbolFonts, OwnPictographsLookAsTheSystemsColourEmojiDrawsThem) {
     }
 }
 
+TEST(SymbolFonts, ATextTheFirstFamilyDrawsTakesItAloneAndLooksTheSame) {
+    const QFont font = ui_font("Segoe UI", 9);
+    const struct {
+        const char* text;
+        bool alone;
+    } cases[] = {
+        {"Модель оплаты: CPC - За клики 1 400₽", true},
+        {"Payback: 0.2 days (≤1)", true},
+        {"\nRecommendations:", true},  // the line feed is no character to draw
+        {"ⓘ  About", false},           // from the window's symbol font
+        {"🇬🇧 English", false},         // from its colour font
+        {"🚀 Launch", false},           // from the system's colour-emoji font
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QFont chosen = font_for_text(font, text);
+        EXPECT_EQ(chosen.families().size() == 1, c.alone) << c.text;
+        EXPECT_EQ(chosen.families().value(0), "Segoe UI") << c.text;
+        EXPECT_EQ(chosen.pointSize(), 9);
+        EXPECT_EQ(drawn(text, chosen), drawn(text, font)) << c.text;
+        const QFontMetricsF chosen_metrics(chosen), list_metrics(font);
+        EXPECT_EQ(chosen_metrics.height(), list_metrics.height()) << c.text;
+        EXPECT_EQ(chosen_metrics.ascent(), list_metrics.ascent()) << c.text;
+    }
+}
+
 TEST(SymbolFonts, WarningAndInformationSignsAreInColour) {
     const QFont font = ui_font("Segoe UI", 9);
     // Drawn with a white pen: a monochrome glyph would give only greys.
