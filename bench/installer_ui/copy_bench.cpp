@@ -16,6 +16,7 @@
 // the ratio cp copy time / our time is printed as min, median and max over the rounds: above 1
 // means faster than cp. Data live below TMPDIR and are removed at the end.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,14 @@ class CountingSink : public varnel::CopyProgressSink {
     void file(int, const std::string&) override { ++posts; }
 };
 
+double cpu_ms(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// CPU time (user and system) of the last cp process, as its parent learns it.
+double last_cp_cpu_ms = 0;
+
 void run_cp(const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>("cp")};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -58,7 +67,9 @@ void run_cp(const std::vector<std::string>& args) {
     if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start cp");
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    last_cp_cpu_ms = cpu_ms(usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("cp failed");
 }
 
@@ -98,11 +109,22 @@ void make_large_file(const fs::path& path, std::size_t megabytes) {
     }
 }
 
-double timed(const std::function<void()>& work) {
+// Wall-clock and CPU time of one run. Our copy runs on this thread; cp's CPU time is its
+// process's own.
+struct Timing {
+    double wall_ms = 0;
+    double cpu_ms = 0;
+};
+
+Timing timed(const std::function<void()>& work, bool in_cp) {
     ::sync();
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
     const auto start = Clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    getrusage(RUSAGE_THREAD, &after);
+    return {wall, in_cp ? last_cp_cpu_ms : cpu_ms(after) - cpu_ms(before)};
 }
 
 struct Case {
@@ -122,20 +144,20 @@ double median(std::vector<double> v) {
 }
 
 struct Rounds {
-    std::vector<double> ours, cp, cp_empty;
+    std::vector<Timing> ours, cp, cp_empty;
 };
 
 // One round: the three runs, starting with the one `round` picks, each into a fresh target.
 void run_round(const Case& c, const fs::path& scratch, int round, Rounds& out) {
     const fs::path targets[] = {scratch / "ours", scratch / "cp", scratch / "cp-empty"};
     for (const fs::path& target : targets) fs::remove_all(target);
-    double ms[3] = {};
+    Timing ms[3] = {};
     for (int step = 0; step < 3; ++step) {
         const int which = (round + step) % 3;
         const fs::path& target = targets[which];
-        if (which == 0) ms[0] = timed([&] { c.ours(target); });
-        if (which == 1) ms[1] = timed([&] { c.cp(target); });
-        if (which == 2) ms[2] = timed([&] { c.cp_empty(target); });
+        if (which == 0) ms[0] = timed([&] { c.ours(target); }, false);
+        if (which == 1) ms[1] = timed([&] { c.cp(target); }, true);
+        if (which == 2) ms[2] = timed([&] { c.cp_empty(target); }, true);
     }
     out.ours.push_back(ms[0]);
     out.cp.push_back(ms[1]);
@@ -152,17 +174,25 @@ void run_case(const Case& c, const fs::path& scratch, int rounds) {
     Rounds times;
     for (int round = 0; round < rounds; ++round) run_round(c, scratch, round, times);
 
-    // cp's copy alone, round by round: its run less its empty run of the same round.
-    std::vector<double> cp_copy, ratios;
+    // cp's copy alone, round by round: its run less its empty run of the same round, in
+    // wall-clock time and in CPU time.
+    std::vector<double> ours_wall, cp_wall, empty_wall, copy_wall, ratios;
+    std::vector<double> ours_cpu, copy_cpu, cpu_ratios;
     for (std::size_t i = 0; i < times.ours.size(); ++i) {
-        cp_copy.push_back(times.cp[i] - times.cp_empty[i]);
-        ratios.push_back(cp_copy.back() / times.ours[i]);
+        ours_wall.push_back(times.ours[i].wall_ms);
+        cp_wall.push_back(times.cp[i].wall_ms);
+        empty_wall.push_back(times.cp_empty[i].wall_ms);
+        copy_wall.push_back(times.cp[i].wall_ms - times.cp_empty[i].wall_ms);
+        ratios.push_back(copy_wall.back() / times.ours[i].wall_ms);
+        ours_cpu.push_back(times.ours[i].cpu_ms);
+        copy_cpu.push_back(times.cp[i].cpu_ms - times.cp_empty[i].cpu_ms);
+        cpu_ratios.push_back(copy_cpu.back() / std::max(times.ours[i].cpu_ms, 1e-3));
     }
-    std::printf("%-34s %8.2f %8.2f %8.2f %8.2f | %6.2f %6.2f %6.2f %8.0f\n", c.name.c_str(),
-                median(times.ours), median(times.cp), median(times.cp_empty), median(cp_copy),
-                *std::min_element(ratios.begin(), ratios.end()), median(ratios),
-                *std::max_element(ratios.begin(), ratios.end()),
-                static_cast<double>(c.bytes) / 1e6 / (median(times.ours) / 1e3));
+    std::printf("%-34s %8.2f %8.2f %8.2f %8.2f | %6.2f %6.2f %6.2f | %7.2f %7.2f %6.2f %8.0f\n",
+                c.name.c_str(), median(ours_wall), median(cp_wall), median(empty_wall),
+                median(copy_wall), *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+                *std::max_element(ratios.begin(), ratios.end()), median(ours_cpu), median(copy_cpu),
+                median(cpu_ratios), static_cast<double>(c.bytes) / 1e6 / (median(ours_wall) / 1e3));
     std::fflush(stdout);
 }
 
@@ -263,13 +293,16 @@ int main(int argc, char** argv) {
                          }});
 
     std::printf("rounds: %d, each ours, cp and cp of an empty source, interleaved\n", rounds);
-    std::printf("cp copy = cp - empty cp, per round; ratio = cp copy / ours (above 1: faster)\n");
+    std::printf(
+        "cp copy = cp - empty cp, per round; ratio = cp copy / ours (above 1: faster);\n"
+        "wall-clock ms, then CPU ms (ours on its thread, cp's process less its empty run)\n");
     std::ifstream loadavg("/proc/loadavg");
     std::string load;
     std::getline(loadavg, load);
     std::printf("load average: %s\n", load.c_str());
-    std::printf("%-34s %8s %8s %8s %8s | %6s %6s %6s %8s\n", "case (medians, ms)", "ours", "cp",
-                "empty cp", "cp copy", "min", "median", "max", "ours MB/s");
+    std::printf("%-34s %8s %8s %8s %8s | %6s %6s %6s | %7s %7s %6s %8s\n", "case (medians, ms)",
+                "ours", "cp", "empty cp", "cp copy", "min", "median", "max", "ours", "cp copy",
+                "ratio", "ours MB/s");
     for (const Case& c : cases) {
         if (!only.empty() && c.name.find(only) == std::string::npos) continue;
         run_case(c, scratch, rounds);
