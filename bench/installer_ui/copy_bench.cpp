@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -116,15 +117,19 @@ struct Timing {
     double cpu_ms = 0;
 };
 
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 Timing timed(const std::function<void()>& work, bool in_cp) {
     ::sync();
-    rusage before{}, after{};
-    getrusage(RUSAGE_THREAD, &before);
+    const double cpu_before = thread_cpu_ms();
     const auto start = Clock::now();
     work();
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    getrusage(RUSAGE_THREAD, &after);
-    return {wall, in_cp ? last_cp_cpu_ms : cpu_ms(after) - cpu_ms(before)};
+    return {wall, in_cp ? last_cp_cpu_ms : thread_cpu_ms() - cpu_before};
 }
 
 struct Case {
