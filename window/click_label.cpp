@@ -9,15 +9,15 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
         handler();
         return;
     }
-    QLabel::mousePressEvent(event);
+    StaticLabel::mousePressEvent(event);
 }
 
 void ClickLabel::enterEvent(QEnterEvent* event) {
     if (on_enter) on_enter();
-    QLabel::enterEvent(event);
+    StaticLabel::enterEvent(event);
 }
 
 void ClickLabel::leaveEvent(QEvent* event) {
     if (on_leave) on_leave();
-    QLabel::leaveEvent(event);
+    StaticLabel::leaveEvent(event);
 }

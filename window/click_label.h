@@ -1,16 +1,18 @@
 #pragma once
 
-// A label that reports a left-button press and the pointer entering and leaving it.
+// A label that reports a left-button press and the pointer entering and leaving it. Its text
+// and font are set once (only its colours change), so it is sized once.
 
-#include <QLabel>
 #include <functional>
 
-class ClickLabel : public QLabel {
+#include "window/widget_kit.h"
+
+class ClickLabel : public StaticLabel {
     Q_OBJECT
 
   public:
     using Handler = std::function<void()>;
-    explicit ClickLabel(QWidget* parent) : QLabel(parent) {}
+    explicit ClickLabel(QWidget* parent) : StaticLabel(parent) {}
 
     Handler on_click;
     Handler on_enter;

@@ -34,8 +34,8 @@ void KivoAnalyzer::_build_left(QWidget* parent) {
     content->setSpacing(0);
 
     auto* hdr = make_box(left->inner, C.panel);
-    hdr->layout()->addWidget(make_label(hdr, QString::fromUtf8(t.input_heading), C.text, C.panel,
-                                        ui_font("Segoe UI", 12, FontStyle::bold)));
+    hdr->layout()->addWidget(make_static_label(hdr, QString::fromUtf8(t.input_heading), C.text,
+                                               C.panel, ui_font("Segoe UI", 12, FontStyle::bold)));
     static_cast<QVBoxLayout*>(hdr->layout())->addSpacing(2);
     QLabel* subheading = make_label(hdr, QString::fromUtf8(t.input_subheading), C.text_dim, C.panel,
                                     ui_font("Segoe UI", 8));

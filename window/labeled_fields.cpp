@@ -36,10 +36,10 @@ LabeledEntry::LabeledEntry(QWidget* parent, const QString& label, ObservableVar*
     set_background(top, C.panel);
     auto* row = tight_layout<QHBoxLayout>(top);
     row->addWidget(
-        make_label(top, label, C.text, C.panel, ui_font("Segoe UI", 9, FontStyle::bold)));
+        make_static_label(top, label, C.text, C.panel, ui_font("Segoe UI", 9, FontStyle::bold)));
     if (!hint.isEmpty()) {
-        auto* tip_lbl = make_label(top, QStringLiteral(" \u24d8"), C.text_mute, C.panel,
-                                   ui_font("Segoe UI", 9));
+        auto* tip_lbl = make_static_label(top, QStringLiteral(" \u24d8"), C.text_mute, C.panel,
+                                          ui_font("Segoe UI", 9));
         tip_lbl->setObjectName(QStringLiteral("tip_lbl"));
         tip_lbl->setCursor(Qt::WhatsThisCursor);
         row->addWidget(tip_lbl);
@@ -66,7 +66,7 @@ LabeledCombo::LabeledCombo(QWidget* parent, const QString& label, ObservableVar*
     set_background(this, C.panel);
     auto* layout = column_layout(this);
     layout->addWidget(
-        make_label(this, label, C.text, C.panel, ui_font("Segoe UI", 9, FontStyle::bold)));
+        make_static_label(this, label, C.text, C.panel, ui_font("Segoe UI", 9, FontStyle::bold)));
     layout->addSpacing(4);
 
     auto* cb = new DarkCombo(this);

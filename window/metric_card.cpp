@@ -60,6 +60,6 @@ MetricCard::MetricCard(QWidget* parent, const QString& title, ObservableVar* val
     value_label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     layout->addWidget(value_label, 0, Qt::AlignHCenter);
 
-    layout->addWidget(make_label(this, title, C.text_dim, C.card, ui_font("Segoe UI", 8)), 0,
+    layout->addWidget(make_static_label(this, title, C.text_dim, C.card, ui_font("Segoe UI", 8)), 0,
                       Qt::AlignHCenter);
 }

@@ -25,12 +25,12 @@ void KivoAnalyzer::_build_right(QWidget* parent) {
     content->setContentsMargins(18, 18, 18, 18);
     content->setSpacing(0);
 
-    content->addWidget(make_label(inner, QString::fromUtf8(t.results_heading), C.text, C.panel,
-                                  ui_font("Segoe UI", 12, FontStyle::bold)),
+    content->addWidget(make_static_label(inner, QString::fromUtf8(t.results_heading), C.text,
+                                         C.panel, ui_font("Segoe UI", 12, FontStyle::bold)),
                        0, Qt::AlignLeft);
     content->addSpacing(2);
-    content->addWidget(make_label(inner, QString::fromUtf8(t.results_subheading), C.text_dim,
-                                  C.panel, ui_font("Segoe UI", 8)),
+    content->addWidget(make_static_label(inner, QString::fromUtf8(t.results_subheading), C.text_dim,
+                                         C.panel, ui_font("Segoe UI", 8)),
                        0, Qt::AlignLeft);
     content->addSpacing(12);
 
@@ -58,8 +58,8 @@ void KivoAnalyzer::_build_right(QWidget* parent) {
     content->addWidget(risk_bar);
     content->addSpacing(10);
 
-    content->addWidget(make_label(inner, QString::fromUtf8(t.verdict_caption), C.text, C.panel,
-                                  ui_font("Segoe UI", 9, FontStyle::bold)),
+    content->addWidget(make_static_label(inner, QString::fromUtf8(t.verdict_caption), C.text,
+                                         C.panel, ui_font("Segoe UI", 9, FontStyle::bold)),
                        0, Qt::AlignLeft);
     content->addSpacing(4);
 

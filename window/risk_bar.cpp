@@ -17,8 +17,8 @@ RiskBar::RiskBar(QWidget* parent, const WindowTexts& texts)
     set_background(this, C.card2);
     auto* layout = tight_layout<QVBoxLayout>(this);
 
-    layout->addWidget(make_label(this, QString::fromUtf8(texts.risk_caption), C.text, C.card2,
-                                 ui_font("Segoe UI", 9, FontStyle::bold)),
+    layout->addWidget(make_static_label(this, QString::fromUtf8(texts.risk_caption), C.text,
+                                        C.card2, ui_font("Segoe UI", 9, FontStyle::bold)),
                       0, Qt::AlignLeft);
     layout->addSpacing(6);
 
@@ -37,8 +37,8 @@ RiskBar::RiskBar(QWidget* parent, const WindowTexts& texts)
     set_background(dots_frame, C.card2);
     auto* dots_row = tight_layout<QHBoxLayout>(dots_frame);
     for (int i = 0; i < 10; ++i) {
-        auto* dot = make_label(dots_frame, QStringLiteral("\u25cf"), C.text_mute, C.card2,
-                               ui_font("Segoe UI", 10));
+        auto* dot = make_static_label(dots_frame, QStringLiteral("\u25cf"), C.text_mute, C.card2,
+                                      ui_font("Segoe UI", 10));
         dot->setContentsMargins(1, 0, 1, 0);
         dots_row->addWidget(dot);
         dots.push_back(dot);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QRawFont>
 #include <QVBoxLayout>
 
 QString qs(std::string_view utf8) {
@@ -41,20 +42,34 @@ void load_symbols_font() {
     loaded_here = true;
 }
 
-// The colour pictographs are needed only by texts that ask for emoji presentation, which the
-// window shows only with some verticals: loaded when the first of them is shown.
 void load_emoji_font() {
     static bool loaded_here = false;
     if (!loaded_here) load_font_once(":/qor_fonts/qor_emoji.ttf");
     loaded_here = true;
 }
 
-// What a family turns into on this system, worked out once per process and family (the
-// answer is kept on the application object, which both language builds share).
-struct Substitute {
-    QString family;      // the family the system really uses for it
-    bool symbols_first;  // "Qor Symbols" has its line metrics, so it may lead the list
-};
+// What a family turns into on this system: the family the system really uses for it, worked
+// out once per process and family (the answer is kept on the application object, which both
+// language builds share).
+QString substitute_for(const QFont& font) {
+    constexpr const char* kStore = "qor_font_substitutes";
+    const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
+    static QHash<QString, QString> here;
+    if (auto it = here.constFind(key); it != here.constEnd()) return *it;
+
+    QCoreApplication* app = QCoreApplication::instance();
+    QVariantHash known = app != nullptr ? app->property(kStore).toHash() : QVariantHash();
+    QString found = known.value(key).toString();
+    if (found.isEmpty()) {
+        // Looked up at the size and weight first asked for, so that the font engine loaded
+        // for the answer is one the window uses anyway.
+        found = QFontInfo(font).family();
+        known.insert(key, found);
+        if (app != nullptr) app->setProperty(kStore, known);
+    }
+    here.insert(key, found);
+    return found;
+}
 
 bool same_line_metrics(const QFont& a, const QFont& b) {
     const QFontMetricsF ma(a), mb(b);
@@ -63,34 +78,34 @@ bool same_line_metrics(const QFont& a, const QFont& b) {
            ma.lineWidth() == mb.lineWidth();
 }
 
-Substitute substitute_for(const QFont& font) {
-    constexpr const char* kStore = "qor_font_substitutes";
+// Whether "Qor Symbols" has the line metrics of `real` (the substitute of `font`'s family), so
+// that it may lead a list of families without changing a label's height or baseline. Only texts
+// that ask for the emoji form of a sign need to know, so it is worked out when the first of
+// them is shown, once per process and family.
+bool symbols_match(const QFont& font, const QString& real) {
+    constexpr const char* kStore = "qor_symbols_match";
     const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
-    static QHash<QString, Substitute> here;
+    static QHash<QString, bool> here;
     if (auto it = here.constFind(key); it != here.constEnd()) return *it;
 
     QCoreApplication* app = QCoreApplication::instance();
     QVariantHash known = app != nullptr ? app->property(kStore).toHash() : QVariantHash();
-    Substitute found;
-    if (const QStringList stored = known.value(key).toStringList(); stored.size() == 2) {
-        found = {stored[0], stored[1] == QLatin1String("1")};
+    bool match = false;
+    if (const QVariant stored = known.value(key); stored.isValid()) {
+        match = stored.toBool();
     } else {
-        // Looked up at the size and weight first asked for, so that the font engines loaded
-        // for the answer are ones the window uses anyway.
-        found.family = QFontInfo(font).family();
-        QFont real(found.family, font.pointSize());
-        real.setBold(font.bold());
+        QFont real_font(real, font.pointSize());
+        real_font.setBold(font.bold());
         QFont symbols(QString::fromLatin1(kSymbolsFamily), font.pointSize());
         symbols.setBold(font.bold());
-        found.symbols_first = found.family != font.family() &&
-                              QFontInfo(symbols).family() == QLatin1String(kSymbolsFamily) &&
-                              same_line_metrics(real, symbols);
-        known.insert(key, QStringList{found.family, found.symbols_first ? QStringLiteral("1")
-                                                                        : QStringLiteral("0")});
+        match = real != font.family() &&
+                QFontInfo(symbols).family() == QLatin1String(kSymbolsFamily) &&
+                same_line_metrics(real_font, symbols);
+        known.insert(key, match);
         if (app != nullptr) app->setProperty(kStore, known);
     }
-    here.insert(key, found);
-    return found;
+    here.insert(key, match);
+    return match;
 }
 
 }  // namespace
@@ -101,7 +116,9 @@ QFont ui_font(const char* family, int points, FontStyle style) {
     const QString key =
         QStringLiteral("%1|%2|%3").arg(QLatin1String(family)).arg(points).arg(int(style));
     if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    // Both before the first font is resolved: a font added later empties Qt's font caches.
     load_symbols_font();
+    load_emoji_font();
     const QString wanted = QString::fromLatin1(family);
     QFont font(wanted, points);
     if (style == FontStyle::bold) font.setBold(true);
@@ -109,16 +126,67 @@ QFont ui_font(const char* family, int points, FontStyle style) {
 
     // Letters and digits come from the family or, where the system lacks it (Segoe UI here),
     // its substitute, named in the list so that they stay in it. The symbols come from the
-    // window's own small font and the pictographs from the colour-emoji font, both named next,
-    // so that neither is looked for along the system's fallback chain.
-    const Substitute real = substitute_for(font);
+    // window's own small font, and the pictographs from its small colour font (the flags, the
+    // chart and the signs, with the bitmaps and metrics of the system's colour-emoji font)
+    // or, for any other, from that colour-emoji font itself: all named next, so that none is
+    // looked for along the system's fallback chain, and the large colour-emoji font is not
+    // even opened for the window's own pictographs.
+    const QString real = substitute_for(font);
     QStringList families{wanted};
-    if (!real.family.isEmpty() && real.family != wanted) families << real.family;
-    families << QString::fromLatin1(kSymbolsFamily) << QStringLiteral("Noto Color Emoji");
+    if (!real.isEmpty() && real != wanted) families << real;
+    families << QString::fromLatin1(kSymbolsFamily) << QString::fromLatin1(kEmojiFamily)
+             << QStringLiteral("Noto Color Emoji");
     font.setFamilies(families);
     made.insert(key, font);
     return font;
 }
+
+namespace {
+
+// `font` with its first family alone: what the system draws that family's letters in (its
+// substitute where it lacks the family) with no list of further families. Qt resolves the
+// system's fallback chain for a font at once when the font names further families, and only
+// when a character is missing otherwise.
+QFont first_family_alone(const QFont& font) {
+    QFont alone = font;
+    alone.setFamilies({font.families().value(0, font.family())});
+    return alone;
+}
+
+// Whether `font`'s first family alone draws every character of `text`.
+bool drawn_by_first_family(const QFont& font, const QString& text) {
+    static QHash<QString, QRawFont> faces;
+    const QString key = font.key();
+    auto it = faces.constFind(key);
+    if (it == faces.constEnd())
+        it = faces.insert(key, QRawFont::fromFont(first_family_alone(font)));
+    if (!it->isValid()) return false;
+    for (const char32_t ucs4 : text.toUcs4())
+        if (ucs4 >= 0x20 && !it->supportsCharacter(ucs4)) return false;
+    return true;
+}
+
+// The list for a text that asks for the emoji form of a sign (see font_for_text).
+QFont emoji_first_font(const QFont& font) {
+    static QHash<QString, QFont> made;
+    const QString key = font.key();
+    if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    load_emoji_font();
+    QFont emoji_first = font;
+    const QStringList families = font.families();
+    const QFont wanted(families.value(0), font.pointSize(),
+                       font.bold() ? QFont::Bold : QFont::Normal);
+    const QString real = substitute_for(wanted);
+    if (symbols_match(wanted, real)) {
+        emoji_first.setFamilies({families.value(0), QString::fromLatin1(kSymbolsFamily),
+                                 QString::fromLatin1(kEmojiFamily), real,
+                                 QStringLiteral("Noto Color Emoji")});
+    }
+    made.insert(key, emoji_first);
+    return emoji_first;
+}
+
+}  // namespace
 
 QFont font_for_text(const QFont& font, const QString& text) {
     // U+FE0F asks for the emoji form of the sign before it (⚠️, ℹ️). The substitute has its
@@ -126,22 +194,13 @@ QFont font_for_text(const QFont& font, const QString& text) {
     // such a text takes a list led by the symbol font (which has the substitute's line
     // metrics, so the label keeps its height and baseline) and the colour pictographs, which
     // hold no letters, digits or blanks, before the substitute.
-    if (!text.contains(QChar(0xFE0F))) return font;
-    static QHash<QString, QFont> made;
-    const QString key = font.key();
-    if (auto it = made.constFind(key); it != made.constEnd()) return *it;
-    load_emoji_font();
-    QFont emoji_first = font;
-    const QStringList families = font.families();
-    const Substitute real = substitute_for(
-        QFont(families.value(0), font.pointSize(), font.bold() ? QFont::Bold : QFont::Normal));
-    if (real.symbols_first) {
-        emoji_first.setFamilies({families.value(0), QString::fromLatin1(kSymbolsFamily),
-                                 QString::fromLatin1(kEmojiFamily), real.family,
-                                 QStringLiteral("Noto Color Emoji")});
-    }
-    made.insert(key, emoji_first);
-    return emoji_first;
+    if (text.contains(QChar(0xFE0F))) return emoji_first_font(font);
+    // A text of letters, digits and signs that the first family (or its substitute) has is
+    // drawn by it alone either way: it needs no list, whose fallbacks would be resolved for
+    // nothing.
+    if (font.families().size() > 1 && drawn_by_first_family(font, text))
+        return first_family_alone(font);
+    return font;
 }
 
 void set_background(QWidget* widget, std::string_view colour) {
@@ -188,15 +247,20 @@ QLabel* make_label(QWidget* parent, const QString& text, std::string_view foregr
 }
 
 QLabel* make_static_label(QWidget* parent, const QString& text, std::string_view foreground,
-                          std::string_view background, const QFont& font) {
-    return set_up_label(new StaticLabel(parent), text, foreground, background, font);
+                          std::string_view background, const QFont& font,
+                          StaticLabel::Height height) {
+    return set_up_label(new StaticLabel(parent, height), text, foreground, background, font);
 }
 
 QSize StaticLabel::sizeHint() const {
     if (!size_.isValid()) {
-        // What QLabel gives a plain text without word wrap, frame or indent.
+        // What QLabel gives a plain text without word wrap, frame or indent: the text laid out
+        // from the top. Centred in the tall box instead, a line height with a fraction starts
+        // at a fraction of a pixel and rounds up one pixel taller.
+        const Qt::Alignment placed =
+            height_ == Height::as_qlabel ? alignment() & Qt::AlignHorizontal_Mask : alignment();
         const QRect text_rect =
-            fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), int(alignment()), text());
+            fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), int(placed), text());
         const QMargins margins = contentsMargins();
         size_ = QSize(text_rect.width() + margins.left() + margins.right(),
                       text_rect.height() + margins.top() + margins.bottom());
@@ -204,14 +268,20 @@ QSize StaticLabel::sizeHint() const {
     return size_;
 }
 
+void StaticLabel::set_static_text(const QString& text, const QFont& font) {
+    const QFont text_font = font_for_text(font, text);
+    if (text == this->text() && text_font == this->font()) return;
+    setFont(text_font);
+    setText(text);
+    size_ = QSize();
+    updateGeometry();
+}
+
 WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_view foreground,
                            std::string_view background, const QFont& font, QMargins padding,
                            int wrap_px)
-    : QLabel(parent) {
+    : QLabel(parent), padding_(padding), wrap_px_(wrap_px) {
     setTextFormat(Qt::PlainText);
-    setText(text);
-    const QFont text_font = font_for_text(font, text);
-    setFont(text_font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, qcolor(background));
     palette.setColor(QPalette::WindowText, qcolor(foreground));
@@ -219,13 +289,34 @@ WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_vie
     setAutoFillBackground(true);
     setContentsMargins(padding);
     setWordWrap(true);
+    set_wrapped_text(text, font);
+}
+
+void WrappedLabel::set_wrapped_text(const QString& text, const QFont& font) {
+    const QFont text_font = font_for_text(font, text);
+    if (size_.isValid() && text == this->text() && text_font == this->font()) return;
+    setText(text);
+    setFont(text_font);
     // Laid out once here; the label's own word wrap breaks the lines the same way. One spare
     // pixel keeps rounding from breaking a line early.
     const QRect lines = QFontMetrics(text_font).boundingRect(
-        QRect(0, 0, wrap_px, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, text);
-    size_ = QSize(std::min(lines.width() + 1, wrap_px) + padding.left() + padding.right(),
-                  lines.height() + padding.top() + padding.bottom());
+        QRect(0, 0, wrap_px_, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, text);
+    size_ = QSize(std::min(lines.width() + 1, wrap_px_) + padding_.left() + padding_.right(),
+                  lines.height() + padding_.top() + padding_.bottom());
     setFixedSize(size_);
+}
+
+void refill_label(QLabel* label, const QString& text, std::string_view foreground,
+                  const QFont& font) {
+    if (auto* wrapped = qobject_cast<WrappedLabel*>(label)) {
+        wrapped->set_wrapped_text(text, font);
+    } else if (auto* fixed = qobject_cast<StaticLabel*>(label)) {
+        fixed->set_static_text(text, font);
+    } else if (text != label->text()) {
+        label->setFont(font_for_text(font, text));
+        label->setText(text);
+    }
+    if (foreground_of(label) != qcolor(foreground).name()) set_foreground(label, foreground);
 }
 
 RingFrame::RingFrame(QWidget* parent, std::string_view background, std::string_view ring)

@@ -22,8 +22,10 @@ enum class FontStyle { normal, bold, underline };
 QFont ui_font(const char* family, int points, FontStyle style = FontStyle::normal);
 
 // `font` for a label showing `text`: where the text asks for the emoji form of a sign (⚠️,
-// ℹ️, with U+FE0F), one that draws those signs in colour with unchanged line metrics; otherwise
-// `font` itself. The labels made below apply it themselves.
+// ℹ️, with U+FE0F), one that draws those signs in colour with unchanged line metrics; where the
+// first family (or what the system draws for it) has every character, that family alone,
+// which draws the text the same at less cost; otherwise `font` itself. The labels made below
+// apply it themselves.
 QFont font_for_text(const QFont& font, const QString& text);
 
 // Gives `widget` a solid background colour.
@@ -37,30 +39,38 @@ QString foreground_of(const QWidget* widget);  // "#rrggbb"
 QLabel* make_label(QWidget* parent, const QString& text, std::string_view foreground,
                    std::string_view background, const QFont& font);
 
-// A plain-text label whose text, font and margins are never changed once it is laid out: its
-// size is worked out once (QLabel lays its text out three times for its size hints). The
-// results panel makes these anew on every recalculation.
+// A plain-text label whose font and margins are never changed once it is laid out, and whose
+// text changes only through set_static_text: its size is worked out once per text (QLabel lays
+// its text out three times for its size hints).
 class StaticLabel : public QLabel {
     Q_OBJECT
 
   public:
-    explicit StaticLabel(QWidget* parent) : QLabel(parent) {}
+    // How tall a line is: as QLabel makes it, or (the results panel's lines) one pixel taller
+    // where the font's line height has a fraction, rounded up.
+    enum class Height { as_qlabel, rounded_up };
+
+    explicit StaticLabel(QWidget* parent, Height height = Height::as_qlabel)
+        : QLabel(parent), height_(height) {}
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Shows `text` in `font` (as font_for_text gives it for that text).
+    void set_static_text(const QString& text, const QFont& font);
 
   private:
+    Height height_;
     mutable QSize size_;
 };
 
 // make_label with a StaticLabel.
 QLabel* make_static_label(QWidget* parent, const QString& text, std::string_view foreground,
-                          std::string_view background, const QFont& font);
+                          std::string_view background, const QFont& font,
+                          StaticLabel::Height height = StaticLabel::Height::as_qlabel);
 
 // A plain-text label whose lines wrap at `wrap_px` pixels of text width, no wider than its
-// longest line needs, with `padding` around the text. Its size is worked out once, when it is
-// made: the results panel makes these anew on every recalculation, and laying out text whose
-// emoji come from a bitmap colour font is costly.
+// longest line needs, with `padding` around the text. Its size is worked out once per text,
+// when the text is given: laying out text whose emoji come from a bitmap colour font is costly.
 class WrappedLabel : public QLabel {
     Q_OBJECT
 
@@ -72,10 +82,19 @@ class WrappedLabel : public QLabel {
     QSize minimumSizeHint() const override { return size_; }
     bool hasHeightForWidth() const override { return false; }
     int heightForWidth(int) const override { return size_.height(); }
+    // Shows `text` in `font` (as font_for_text gives it for that text), sized anew.
+    void set_wrapped_text(const QString& text, const QFont& font);
 
   private:
+    QMargins padding_;
+    int wrap_px_;
     QSize size_;
 };
+
+// Gives a label made by make_static_label or as a WrappedLabel a new text in `font` (as
+// font_for_text gives it for that text) and text colour, changing only what differs.
+void refill_label(QLabel* label, const QString& text, std::string_view foreground,
+                  const QFont& font);
 
 // A frame with a solid background and a one-pixel ring drawn inside its edge. Its contents
 // margins start at 1 so that children stay inside the ring.

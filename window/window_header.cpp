@@ -71,8 +71,8 @@ void KivoAnalyzer::_build_ui() {
     };
     auto* ru_btn = make_click_label(lang_frame, QStringLiteral("🇷🇺 Русский"), lang_colour("ru"));
     ru_btn->setObjectName(QStringLiteral("ru_btn"));
-    auto* sep =
-        make_label(lang_frame, QStringLiteral("|"), C.text_mute, C.bg, ui_font("Segoe UI", 9));
+    auto* sep = make_static_label(lang_frame, QStringLiteral("|"), C.text_mute, C.bg,
+                                  ui_font("Segoe UI", 9));
     auto* en_btn = make_click_label(lang_frame, QStringLiteral("🇬🇧 English"), lang_colour("en"));
     en_btn->setObjectName(QStringLiteral("en_btn"));
     langs->addWidget(ru_btn);
@@ -109,13 +109,13 @@ void KivoAnalyzer::_build_ui() {
     about_btn->on_leave = [about_btn] { set_foreground(about_btn, C.text_dim); };
 
     auto* titles = static_cast<QVBoxLayout*>(hdr_titles->layout());
-    auto* title = make_label(hdr_titles, QStringLiteral("Qor Lumet"), C.text, C.bg,
-                             ui_font("Georgia", 20, FontStyle::bold));
+    auto* title = make_static_label(hdr_titles, QStringLiteral("Qor Lumet"), C.text, C.bg,
+                                    ui_font("Georgia", 20, FontStyle::bold));
     title->setObjectName(QStringLiteral("title"));
     titles->addWidget(title, 0, Qt::AlignHCenter);
     titles->addSpacing(4);
-    titles->addWidget(make_label(hdr_titles, QString::fromUtf8(t.subtitle), C.text_dim, C.bg,
-                                 ui_font("Segoe UI", 10)),
+    titles->addWidget(make_static_label(hdr_titles, QString::fromUtf8(t.subtitle), C.text_dim, C.bg,
+                                        ui_font("Segoe UI", 10)),
                       0, Qt::AlignHCenter);
 
     outer->addSpacing(14);

@@ -1,24 +1,33 @@
-// The installation worker's copies against `cp` on the same data, in paired, interleaved runs:
-// each round copies once with `cp` and once with the worker's copy (the order alternating
-// between rounds), each into a fresh target folder, with `sync` before every timed copy so
-// that neither pays for the other's write-back. Both read from the page cache (one untimed
-// copy of each warms it).
+// The installation worker's copies against `cp` on the same data, in interleaved runs: each
+// round copies once with the worker's copy, once with `cp` and once with `cp` from an empty
+// source of the same kind (an empty folder, an empty file), the order turning between rounds,
+// each into a fresh target, with `sync` before every timed run so that none pays for
+// another's write-back. All read from the page cache (one untimed copy of each warms it).
+//
+// The worker copies inside the installer's process, while `cp` is a process of its own: its
+// start, loading and exit (the empty run) is taken off its time within the same round, so that
+// both sides are timed for their copy alone.
 //
 //   installer_copy_bench [--rounds=N] [--payload=DIR] [--large-mb=M] [--only=NAME]
 //
-// Cases: the payload (DIR, by default the analyzer program's folder), 5,000 small files,
-// and one large file copied by the folder copy and by the one-file copy (`cp FILE`). For each
-// case the ratio cp time / our time is printed as min, median and max over the rounds: above
-// 1 means faster than cp. Data live below TMPDIR and are removed at the end.
+// Cases: the payload (by default the one the installer carries, unpacked from the installer's
+// packed payload as the installer unpacks it; DIR instead, when given), 5,000 small files, and
+// one large file copied by the folder copy and by the one-file copy (`cp FILE`). For each case
+// the ratio cp copy time / our time is printed as min, median and max over the rounds: above 1
+// means faster than cp. Data live below TMPDIR and are removed at the end.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +37,7 @@
 #include <vector>
 
 #include "installer/ui/animated_copy.h"
+#include "installer/ui/payload_extraction.h"
 
 extern char** environ;
 
@@ -42,6 +52,14 @@ class CountingSink : public varnel::CopyProgressSink {
     void file(int, const std::string&) override { ++posts; }
 };
 
+double cpu_ms(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// CPU time (user and system) of the last cp process, as its parent learns it.
+double last_cp_cpu_ms = 0;
+
 void run_cp(const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>("cp")};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -50,7 +68,9 @@ void run_cp(const std::vector<std::string>& args) {
     if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start cp");
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    last_cp_cpu_ms = cpu_ms(usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("cp failed");
 }
 
@@ -90,11 +110,26 @@ void make_large_file(const fs::path& path, std::size_t megabytes) {
     }
 }
 
-double timed(const std::function<void()>& work) {
+// Wall-clock and CPU time of one run. Our copy runs on this thread; cp's CPU time is its
+// process's own.
+struct Timing {
+    double wall_ms = 0;
+    double cpu_ms = 0;
+};
+
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+Timing timed(const std::function<void()>& work, bool in_cp) {
     ::sync();
+    const double cpu_before = thread_cpu_ms();
     const auto start = Clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return {wall, in_cp ? last_cp_cpu_ms : thread_cpu_ms() - cpu_before};
 }
 
 struct Case {
@@ -103,45 +138,83 @@ struct Case {
     // Copies into `target` (which does not exist yet).
     std::function<void(const fs::path& target)> ours;
     std::function<void(const fs::path& target)> cp;
+    // `cp` as above from an empty source of the same kind: its process alone.
+    std::function<void(const fs::path& target)> cp_empty;
 };
 
-void run_case(const Case& c, const fs::path& scratch, int rounds) {
-    std::vector<double> ours_ms, cp_ms, ratios;
-    auto fresh = [&scratch](const char* name) {
-        const fs::path target = scratch / name;
-        fs::remove_all(target);
-        return target;
-    };
-    c.ours(fresh("warm-ours"));
-    c.cp(fresh("warm-cp"));
-    fs::remove_all(scratch / "warm-ours");
-    fs::remove_all(scratch / "warm-cp");
-    for (int round = 0; round < rounds; ++round) {
-        const fs::path a = fresh("ours"), b = fresh("cp");
-        double ours = 0, theirs = 0;
-        if (round % 2 == 0) {
-            ours = timed([&] { c.ours(a); });
-            theirs = timed([&] { c.cp(b); });
-        } else {
-            theirs = timed([&] { c.cp(b); });
-            ours = timed([&] { c.ours(a); });
-        }
-        ours_ms.push_back(ours);
-        cp_ms.push_back(theirs);
-        ratios.push_back(theirs / ours);
-        fs::remove_all(a);
-        fs::remove_all(b);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+struct Rounds {
+    std::vector<Timing> ours, cp, cp_empty;
+};
+
+// One round: the three runs, starting with the one `round` picks, each into a fresh target.
+void run_round(const Case& c, const fs::path& scratch, int round, Rounds& out) {
+    const fs::path targets[] = {scratch / "ours", scratch / "cp", scratch / "cp-empty"};
+    for (const fs::path& target : targets) fs::remove_all(target);
+    Timing ms[3] = {};
+    for (int step = 0; step < 3; ++step) {
+        const int which = (round + step) % 3;
+        const fs::path& target = targets[which];
+        if (which == 0) ms[0] = timed([&] { c.ours(target); }, false);
+        if (which == 1) ms[1] = timed([&] { c.cp(target); }, true);
+        if (which == 2) ms[2] = timed([&] { c.cp_empty(target); }, true);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const std::size_t mid = v.size() / 2;
-        return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-    };
-    std::printf("%-34s %10.1f %10.1f %8.2f %8.2f %8.2f %9.0f\n", c.name.c_str(), median(ours_ms),
-                median(cp_ms), *std::min_element(ratios.begin(), ratios.end()), median(ratios),
-                *std::max_element(ratios.begin(), ratios.end()),
-                static_cast<double>(c.bytes) / 1e6 / (median(ours_ms) / 1e3));
+    out.ours.push_back(ms[0]);
+    out.cp.push_back(ms[1]);
+    out.cp_empty.push_back(ms[2]);
+    for (const fs::path& target : targets) fs::remove_all(target);
+}
+
+void run_case(const Case& c, const fs::path& scratch, int rounds) {
+    c.ours(scratch / "warm-ours");
+    c.cp(scratch / "warm-cp");
+    c.cp_empty(scratch / "warm-cp-empty");
+    for (const char* warm : {"warm-ours", "warm-cp", "warm-cp-empty"})
+        fs::remove_all(scratch / warm);
+    Rounds times;
+    for (int round = 0; round < rounds; ++round) run_round(c, scratch, round, times);
+
+    // cp's copy alone, round by round: its run less its empty run of the same round, in
+    // wall-clock time and in CPU time.
+    std::vector<double> ours_wall, cp_wall, empty_wall, copy_wall, ratios;
+    std::vector<double> ours_cpu, copy_cpu, cpu_ratios;
+    for (std::size_t i = 0; i < times.ours.size(); ++i) {
+        ours_wall.push_back(times.ours[i].wall_ms);
+        cp_wall.push_back(times.cp[i].wall_ms);
+        empty_wall.push_back(times.cp_empty[i].wall_ms);
+        copy_wall.push_back(times.cp[i].wall_ms - times.cp_empty[i].wall_ms);
+        ratios.push_back(copy_wall.back() / times.ours[i].wall_ms);
+        ours_cpu.push_back(times.ours[i].cpu_ms);
+        copy_cpu.push_back(times.cp[i].cpu_ms - times.cp_empty[i].cpu_ms);
+        cpu_ratios.push_back(copy_cpu.back() / std::max(times.ours[i].cpu_ms, 1e-3));
+    }
+    std::printf("%-34s %8.2f %8.2f %8.2f %8.2f | %6.2f %6.2f %6.2f | %7.2f %7.2f %6.2f %8.0f\n",
+                c.name.c_str(), median(ours_wall), median(cp_wall), median(empty_wall),
+                median(copy_wall), *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+                *std::max_element(ratios.begin(), ratios.end()), median(ours_cpu), median(copy_cpu),
+                median(cpu_ratios), static_cast<double>(c.bytes) / 1e6 / (median(ours_wall) / 1e3));
     std::fflush(stdout);
+}
+
+// The payload the installer carries, unpacked from its packed form (the binary resource the
+// installer program embeds) as the installer unpacks it; none when that was not built.
+std::unique_ptr<varnel::PayloadExtraction> unpack_carried_payload(const QByteArray& packed) {
+    if (packed.isEmpty()) return nullptr;
+    auto extraction = std::make_unique<varnel::PayloadExtraction>(
+        reinterpret_cast<const unsigned char*>(packed.constData()),
+        static_cast<std::size_t>(packed.size()));
+    if (!extraction->ok()) return nullptr;
+    return extraction;
+}
+
+QByteArray read_packed_payload() {
+    QFile file(QStringLiteral(QOR_PACKED_PAYLOAD));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::string option(int argc, char** argv, const char* name, std::string fallback) {
@@ -155,8 +228,8 @@ std::string option(int argc, char** argv, const char* name, std::string fallback
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::stoi(option(argc, argv, "rounds", "11"));
-    const fs::path payload = option(argc, argv, "payload", QOR_PROGRAM_DIR);
+    const int rounds = std::stoi(option(argc, argv, "rounds", "21"));
+    const std::string payload_option = option(argc, argv, "payload", "");
     const std::size_t large_mb = std::stoul(option(argc, argv, "large-mb", "500"));
     const std::string only = option(argc, argv, "only", "");
 
@@ -166,10 +239,20 @@ int main(int argc, char** argv) {
     fs::remove_all(base);
     const fs::path data = base / "data", scratch = base / "scratch";
     fs::create_directories(scratch);
+    fs::create_directories(data / "empty-folder");
+    std::ofstream(data / "empty-file").close();
+
+    // Kept alive to the end: the unpacked payload is removed with it.
+    const QByteArray packed = payload_option.empty() ? read_packed_payload() : QByteArray();
+    const std::unique_ptr<varnel::PayloadExtraction> carried = unpack_carried_payload(packed);
+    const fs::path payload = !payload_option.empty() ? fs::path(payload_option)
+                             : carried ? fs::path(carried->path().toStdString()) / "main"
+                                       : fs::path();
 
     CountingSink sink;
     const std::unique_ptr<varnel::Platform> platform = varnel::make_native_platform();
-    auto tree_case = [&sink, &platform](std::string name, const fs::path& src) {
+    const fs::path empty_folder = data / "empty-folder", empty_file = data / "empty-file";
+    auto tree_case = [&sink, &platform, empty_folder](std::string name, const fs::path& src) {
         return Case{std::move(name), folder_bytes(src),
                     [src, &sink, &platform](const fs::path& target) {
                         varnel::copytree_animated(*platform, src.string(), target.string(), 50, 70,
@@ -177,14 +260,23 @@ int main(int argc, char** argv) {
                     },
                     [src](const fs::path& target) {
                         run_cp({"-r", src.string(), target.string()});
+                    },
+                    [empty_folder](const fs::path& target) {
+                        run_cp({"-r", empty_folder.string(), target.string()});
                     }};
     };
 
     std::vector<Case> cases;
-    if (fs::is_directory(payload)) {
-        cases.push_back(tree_case("payload folder (cp -r)", payload));
+    if (!payload.empty() && fs::is_directory(payload)) {
+        cases.push_back(
+            tree_case(payload_option.empty() ? "carried payload (cp -r)" : "payload folder (cp -r)",
+                      payload));
+        std::printf("payload: %s, %.2f MB\n", payload.c_str(),
+                    static_cast<double>(folder_bytes(payload)) / 1e6);
     } else {
-        std::fprintf(stderr, "no payload folder at %s: that case is left out\n", payload.c_str());
+        std::fprintf(
+            stderr, "no payload folder (%s): that case is left out\n",
+            payload_option.empty() ? QOR_PACKED_PAYLOAD " not unpacked" : payload_option.c_str());
     }
     make_small_files(data / "small");
     cases.push_back(tree_case("5,000 small files (cp -r)", data / "small"));
@@ -200,11 +292,22 @@ int main(int argc, char** argv) {
                          },
                          [large](const fs::path& target) {
                              run_cp({large.string(), target.string()});
+                         },
+                         [empty_file](const fs::path& target) {
+                             run_cp({empty_file.string(), target.string()});
                          }});
 
-    std::printf("rounds: %d, each an interleaved pair; ratio = cp time / our time\n", rounds);
-    std::printf("%-34s %10s %10s %8s %8s %8s %9s\n", "case", "ours ms", "cp ms", "min", "median",
-                "max", "ours MB/s");
+    std::printf("rounds: %d, each ours, cp and cp of an empty source, interleaved\n", rounds);
+    std::printf(
+        "cp copy = cp - empty cp, per round; ratio = cp copy / ours (above 1: faster);\n"
+        "wall-clock ms, then CPU ms (ours on its thread, cp's process less its empty run)\n");
+    std::ifstream loadavg("/proc/loadavg");
+    std::string load;
+    std::getline(loadavg, load);
+    std::printf("load average: %s\n", load.c_str());
+    std::printf("%-34s %8s %8s %8s %8s | %6s %6s %6s | %7s %7s %6s %8s\n", "case (medians, ms)",
+                "ours", "cp", "empty cp", "cp copy", "min", "median", "max", "ours", "cp copy",
+                "ratio", "ours MB/s");
     for (const Case& c : cases) {
         if (!only.empty() && c.name.find(only) == std::string::npos) continue;
         run_case(c, scratch, rounds);

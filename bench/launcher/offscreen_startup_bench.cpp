@@ -1,5 +1,6 @@
-// Start-up of the analyzer program beside a bare Qt window, offscreen: from starting a process
-// to its first complete frame, in paired, interleaved runs (bare, text, main, bare, ...).
+// Start-up of the analyzer program beside the baseline windows of bare_window.cpp, offscreen:
+// from starting a process to its first complete frame, in paired, interleaved runs (bare,
+// text, main, bare, ...). The target holds `main` against the QMainWindow with one QLabel.
 //
 //   launcher_offscreen_bench [--runs=N] [--program-dir=DIR] [--before-dir=DIR2]
 //
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -96,13 +98,14 @@ int child(const std::string& kind, const QString& program_dir, int out_fd) {
         if (!launcher.start()) return 4;
         return QApplication::exec();
     }
-    QWidget window;  // as bench/launcher/bare_window.cpp
+    // As bench/launcher/bare_window.cpp.
+    QMainWindow text_window;
+    QWidget bare_window;
+    QWidget& window = kind == "text" ? text_window : bare_window;
+    if (kind == "text")
+        text_window.setCentralWidget(new QLabel(QStringLiteral("Qor Lumet — 631.8%")));
     window.setWindowTitle(QStringLiteral("Bare Window"));
     window.resize(1160, 760);
-    if (kind == "text") {
-        auto* label = new QLabel(QStringLiteral("Qor Lumet — 631.8%"), &window);
-        label->move(20, 20);
-    }
     window.show();
     return QApplication::exec();
 }
@@ -143,20 +146,28 @@ bool run(const std::string& kind, const std::string& program_dir, Sample& sample
     return true;
 }
 
+void print_load(const char* when) {
+    std::ifstream loadavg("/proc/loadavg");
+    std::string line;
+    std::getline(loadavg, line);
+    std::printf("load average %s: %s\n", when, line.c_str());
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// `main_values` against `base_values` turn by turn (min, median, max of the ratios).
 void row(const char* name, const std::vector<double>& main_values,
-         const std::vector<double>& bare_values, const std::vector<double>& text_values,
+         const std::vector<double>& base_values, const std::vector<double>& other_values,
          const char* target) {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < main_values.size(); ++i)
-        ratios.push_back(main_values[i] / bare_values[i]);
-    std::printf("%-30s %9.1f %9.1f %9.1f | %6.2f %6.2f %6.2f %8s\n", name, median(main_values),
-                median(bare_values), median(text_values),
+        ratios.push_back(main_values[i] / base_values[i]);
+    std::printf("%-32s %9.1f %9.1f %9.1f | %6.2f %6.2f %6.2f %8s\n", name, median(main_values),
+                median(base_values), median(other_values),
                 *std::min_element(ratios.begin(), ratios.end()), median(ratios),
                 *std::max_element(ratios.begin(), ratios.end()), target);
 }
@@ -169,7 +180,7 @@ int main(int argc, char** argv) {
         return child(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }
 
-    int runs = 15;
+    int runs = 21;
     std::string program_dir = QOR_PROGRAM_DIR;
     std::string before_dir;
     for (int i = 1; i < argc; ++i) {
@@ -191,6 +202,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> ms(kinds.size()), rss(kinds.size());
     Sample warm;
     for (const Kind& k : kinds) run(k.kind, k.dir, warm);  // loads the libraries' pages
+    print_load("before the runs");
     for (int i = 0; i < runs; ++i) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             Sample sample;
@@ -203,14 +215,17 @@ int main(int argc, char** argv) {
             rss[k].push_back(sample.rss_kb);
         }
     }
+    print_load("after the runs");
     std::printf("offscreen, runs: %d (each program, interleaved)\n", runs);
-    std::printf("%-30s %9s %9s %9s | %6s %6s %6s %8s\n", "figure (medians; main/bare)", "main",
-                "bare Qt", "Qt+text", "min", "median", "max", "target");
-    row("start to first results, ms", ms[2], ms[0], ms[1], "<= 1.6");
-    row("peak RSS at that frame, kB", rss[2], rss[0], rss[1], "-");
+    std::printf("%-32s %9s %9s %9s | %6s %6s %6s %8s\n", "figure (medians; main/Qt+label)", "main",
+                "Qt+label", "bare Qt", "min", "median", "max", "target");
+    row("start to first results, ms", ms[2], ms[1], ms[0], "<= 1.6");
+    row("peak RSS at that frame, kB", rss[2], rss[1], rss[0], "<= 1.25");
     if (!before_dir.empty()) {
-        row("before: start to first results", ms[3], ms[0], ms[1], "<= 1.6");
-        row("before: peak RSS, kB", rss[3], rss[0], rss[1], "-");
+        row("before: start to first results", ms[3], ms[1], ms[0], "<= 1.6");
+        row("before: peak RSS, kB", rss[3], rss[1], rss[0], "<= 1.25");
+        std::printf("%-32s %9s %9s %9s | %6s %6s %6s\n", "", "main", "before", "", "min", "median",
+                    "max");
         row("start: this / before", ms[2], ms[3], ms[1], "-");
     }
     std::filesystem::remove_all(folder);

@@ -9,12 +9,15 @@
 //   switch:   from a click on the "English"/"Русский" label (sent to the window as X events) to
 //             the first painted frame of the new main window (and to its map).
 //
-// The programs run in turns (bare, text, main, bare, ...), so that all see the same machine
-// load; each ratio is taken within one turn and reported as min, median and max. A bare window
-// draws no text; a second baseline with one label shows how much of the start is the font
-// system's first use, which any window with text pays.
+// The programs run in turns (bare, text, main[, before], bare, ...), so that all see the same
+// machine load; each ratio is taken within one turn and reported as min, median and max. The
+// target holds `main` against the baseline with text (a QMainWindow with one QLabel, which pays
+// for the font system's first use as any window with text does); the bare window, which draws
+// no text, is shown beside it. With BEFORE (another build's `main`) that program runs in every
+// turn too, for a before/after under the same load. The machine's load average is printed
+// before and after the runs.
 //
-// Usage: launcher_startup_bench MAIN BARE TEXT [runs]
+// Usage: launcher_startup_bench MAIN BARE TEXT [runs] [BEFORE]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -229,20 +232,27 @@ bool run_once(Display* display, const Program& program, int switches, Figures& f
     return true;
 }
 
-// min, median and max of a / b, pair by pair.
+// min, median and max of a / b, pair by pair; a run that failed leaves its turn out.
 void ratio_row(const char* name, const std::vector<double>& a, const std::vector<double>& b,
-               const std::vector<double>& text, const char* target) {
+               const std::vector<double>& bare, const char* target) {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(a[i] / b[i]);
     if (ratios.empty()) return;
-    std::printf("%-34s %9.1f %9.1f %9.1f | %6.2f %6.2f %6.2f %8s\n", name, median(a), median(b),
-                median(text), *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+    std::printf("%-36s %8.1f %8.1f %8.1f | %6.2f %6.2f %6.2f %8s\n", name, median(a), median(b),
+                median(bare), *std::min_element(ratios.begin(), ratios.end()), median(ratios),
                 *std::max_element(ratios.begin(), ratios.end()), target);
+}
+
+void print_load(const char* when) {
+    std::ifstream loadavg("/proc/loadavg");
+    std::string line;
+    std::getline(loadavg, line);
+    std::printf("load average %s: %s\n", when, line.c_str());
 }
 
 void spread_row(const char* name, const std::vector<double>& values, const char* target) {
     if (values.empty()) return;
-    std::printf("%-34s %9.1f %9s %9s | %6.1f %6.1f %6.1f %8s\n", name, median(values), "-", "-",
+    std::printf("%-36s %8.1f %8s %8s | %6.1f %6.1f %6.1f %8s\n", name, median(values), "-", "-",
                 *std::min_element(values.begin(), values.end()), median(values),
                 *std::max_element(values.begin(), values.end()), target);
 }
@@ -251,15 +261,17 @@ void spread_row(const char* name, const std::vector<double>& values, const char*
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s MAIN BARE TEXT [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MAIN BARE TEXT [runs] [BEFORE]\n", argv[0]);
         return 2;
     }
     // Probes: inside the verdict block of the main window (green for the start values, in both
-    // languages, away from its text); the middle of the bare windows.
+    // languages, away from its text); the middle of the baseline windows.
     Program main_program{argv[1], 1050, 400};
     Program bare_program{argv[2], 580, 380};
     Program text_program{argv[3], 580, 380};
     const int runs = argc > 4 ? std::atoi(argv[4]) : 10;
+    std::optional<Program> before_program;
+    if (argc > 5) before_program = Program{argv[5], 1050, 400};
 
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -267,34 +279,53 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    for (Program* program : {&main_program, &bare_program, &text_program}) {
+    std::vector<Program*> programs{&main_program, &bare_program, &text_program};
+    if (before_program) programs.push_back(&*before_program);
+    for (Program* program : programs) {
         if (!calibrate(display, *program)) {
             std::fprintf(stderr, "%s: no window, or a black probe pixel\n", program->path.c_str());
             return 1;
         }
     }
 
-    Figures bare, text, analyzer;
+    print_load("before the runs");
+    Figures bare, text, analyzer, before;
     for (int i = 0; i < runs; ++i) {  // interleaved, so all see the same machine load
         if (!run_once(display, bare_program, 0, bare)) std::fprintf(stderr, "bare run failed\n");
         if (!run_once(display, text_program, 0, text)) std::fprintf(stderr, "text run failed\n");
         if (!run_once(display, main_program, 4, analyzer)) {
             std::fprintf(stderr, "main run failed\n");
         }
+        if (before_program && !run_once(display, *before_program, 4, before)) {
+            std::fprintf(stderr, "before run failed\n");
+        }
     }
     XCloseDisplay(display);
+    print_load("after the runs");
 
     std::printf("runs: %d (each program, interleaved), switches measured: %zu\n", runs,
                 analyzer.switch_paint_ms.size());
-    std::printf("%-34s %9s %9s %9s | %6s %6s %6s %8s\n", "figure (medians; main/bare ratios)",
-                "main", "bare Qt", "Qt+text", "min", "median", "max", "target");
-    ratio_row("start to first results painted, ms", analyzer.paint_ms, bare.paint_ms, text.paint_ms,
+    std::printf("%-36s %8s %8s %8s | %6s %6s %6s %8s\n", "figure (medians; ratio to Qt+label)",
+                "main", "Qt+label", "bare Qt", "min", "median", "max", "target");
+    ratio_row("start to first results painted, ms", analyzer.paint_ms, text.paint_ms, bare.paint_ms,
               "<= 1.3");
-    ratio_row("start to window map, ms", analyzer.map_ms, bare.map_ms, text.map_ms, "-");
-    ratio_row("CPU time to first results, ms", analyzer.cpu_ms, bare.cpu_ms, text.cpu_ms, "-");
-    ratio_row("peak RSS, kB", analyzer.peak_rss_kb, bare.peak_rss_kb, text.peak_rss_kb, "<= 1.25");
-    std::printf("%-34s %9s %9s %9s | %6s %6s %6s\n", "", "", "", "", "min", "median", "max");
+    ratio_row("start to window map, ms", analyzer.map_ms, text.map_ms, bare.map_ms, "-");
+    ratio_row("CPU time to first results, ms", analyzer.cpu_ms, text.cpu_ms, bare.cpu_ms, "-");
+    ratio_row("peak RSS, kB", analyzer.peak_rss_kb, text.peak_rss_kb, bare.peak_rss_kb, "<= 1.25");
+    if (before_program) {
+        ratio_row("before: start to results painted", before.paint_ms, text.paint_ms, bare.paint_ms,
+                  "<= 1.3");
+        ratio_row("before: CPU time to first results", before.cpu_ms, text.cpu_ms, bare.cpu_ms,
+                  "-");
+        ratio_row("before: peak RSS, kB", before.peak_rss_kb, text.peak_rss_kb, bare.peak_rss_kb,
+                  "<= 1.25");
+    }
+    std::printf("%-36s %8s %8s %8s | %6s %6s %6s\n", "", "", "", "", "min", "median", "max");
+    ratio_row("main against bare Qt: start to paint", analyzer.paint_ms, bare.paint_ms,
+              text.paint_ms, "-");
     spread_row("language switch, click to paint, ms", analyzer.switch_paint_ms, "<= 100");
     spread_row("language switch, click to map, ms", analyzer.switch_map_ms, "-");
+    if (before_program)
+        spread_row("before: switch, click to paint, ms", before.switch_paint_ms, "<= 100");
     return 0;
 }

@@ -178,12 +178,82 @@ TEST_P(ResultsDisplayTest, RepeatedCallsRebuildWithoutAccumulating) {
     EXPECT_EQ(a().warn_frame()->layout()->count(), 1);
     EXPECT_EQ(a().risk_detail_frame()->layout()->count(), 1);
     EXPECT_EQ(a().details_frame()->layout()->count(), 8);
-    // Built anew: the old row is gone.
-    EXPECT_TRUE(old_row.isNull());
+    // Filled in place: the same rows show the same lines again.
+    EXPECT_FALSE(old_row.isNull());
 
     a()._update_results(base);  // no warnings: the box goes
     EXPECT_TRUE(a().warn_frame()->findChildren<QWidget*>().isEmpty());
     EXPECT_EQ(a().warn_frame()->layout()->count(), 0);
+}
+
+namespace {
+
+// What the labels of `container` show, in the order they were made: text, colour, font, size.
+QStringList shown_lines(QWidget* container) {
+    QStringList lines;
+    for (const QLabel* label : container->findChildren<QLabel*>()) {
+        const QSize size = label->sizeHint();
+        lines << QStringLiteral("%1|%2|%3|%4x%5")
+                     .arg(label->text(), foreground_of(label), label->font().key())
+                     .arg(size.width())
+                     .arg(size.height());
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_P(ResultsDisplayTest, FilledInPlaceShowsWhatABuildAnewShows) {
+    engine::OfferResult warned = base;
+    warned.warnings = {"short", std::string(200, 'w') + " wrapped"};
+    engine::OfferResult changed = warned;  // the same lines, every text and colour different
+    changed.warnings = {std::string(90, 'x') + " longer", "w"};
+    changed.risk_breakdown = {{"Other", "+12"}, {"B", "9/10"}, {"C", "x"}, {"D", "y"}};
+    changed.factors = {"a much longer first factor line", "b", "c"};
+    changed.recommendations = {std::string(120, 'r') + " more"};
+    changed.model = "CPA - model with a long name";
+    changed.leads_day = 12345.25;
+    changed.payback_days = 999;
+
+    a()._update_results(warned);
+    QWidget* const containers[] = {a().warn_frame(), a().risk_detail_frame(), a().factors_frame(),
+                                   a().details_frame()};
+    QList<QPointer<QLabel>> before;
+    for (QWidget* container : containers)
+        for (QLabel* label : container->findChildren<QLabel*>()) before << label;
+    a()._update_results(changed);
+    QList<QLabel*> after;
+    for (QWidget* container : containers) after << container->findChildren<QLabel*>();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i].data()) << i;
+
+    // A second window that shows `changed` in containers built anew (it showed lines of
+    // another number before).
+    WindowUnderTest fresh(texts());
+    engine::OfferResult other_shape = changed;
+    other_shape.warnings.clear();
+    other_shape.risk_breakdown.pop_back();
+    other_shape.factors.pop_back();
+    fresh.probe._update_results(other_shape);
+    fresh.probe._update_results(changed);
+    EXPECT_EQ(shown_lines(a().warn_frame()), shown_lines(fresh.probe.warn_frame()));
+    EXPECT_EQ(shown_lines(a().risk_detail_frame()), shown_lines(fresh.probe.risk_detail_frame()));
+    EXPECT_EQ(shown_lines(a().factors_frame()), shown_lines(fresh.probe.factors_frame()));
+
+    // The details table always has its eight rows: each refilled label is as large as a new
+    // label with its text, font and margins.
+    const QStringList details = label_texts(a().details_frame());
+    ASSERT_EQ(details.size(), 16);
+    EXPECT_EQ(details[1], QStringLiteral("\u221e"));
+    EXPECT_EQ(details[3], "CPA - model with a long name");
+    EXPECT_EQ(details[13], "12345.2");
+    for (QLabel* label : a().details_frame()->findChildren<QLabel*>()) {
+        QLabel* made =
+            make_static_label(nullptr, label->text(), "#000000", "#000000", label->font());
+        made->setContentsMargins(label->contentsMargins());
+        EXPECT_EQ(label->sizeHint(), made->sizeHint()) << label->text().toStdString();
+        delete made;
+    }
 }
 
 TEST_P(ResultsDisplayTest, NonFiniteFiguresStillShowSomething) {

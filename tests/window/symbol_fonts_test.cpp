@@ -103,10 +103,13 @@ TEST(SymbolFonts, SymbolsComeFromTheFontsNamedFirstNotTheFallbackChain) {
         {"ⓘ  About", {"Qor Symbols", text_face}},
         {"⚠️ The vertical", {"Qor Emoji", text_face}},
         {"ℹ️ Вертикаль", {"Qor Emoji", text_face}},
-        {"📈  Analysis results", {"Noto Color Emoji", text_face}},
-        {"🇷🇺 Русский", {"Noto Color Emoji", text_face}},
-        {"🇬🇧 English", {"Noto Color Emoji", text_face}},
-        {"🚫 ЗАПРЕЩЕНО", {"Noto Color Emoji", text_face}},
+        // The window's own pictographs come from its small colour font, not the large one.
+        {"📈  Analysis results", {"Qor Emoji", text_face}},
+        {"🇷🇺 Русский", {"Qor Emoji", text_face}},
+        {"🇬🇧 English", {"Qor Emoji", text_face}},
+        {"🚫 ЗАПРЕЩЕНО", {"Qor Emoji", text_face}},
+        // Any other still comes from the system's colour-emoji font.
+        {"🚀 Запуск", {"Noto Color Emoji", text_face}},
         // Without U+FE0F the sign keeps its text form, in the text's own face.
         {"Risk: critical (8/10) ⚠", {text_face}},
     };
@@ -124,6 +127,48 @@ TEST(SymbolFonts, SymbolsComeFromTheFontsNamedFirstNotTheFallbackChain) {
     EXPECT_EQ(label->font(), font_for_text(heading, warning));
     EXPECT_NE(label->font(), heading);
     delete label;
+}
+
+TEST(SymbolFonts, OwnPictographsLookAsTheSystemsColourEmojiDrawsThem) {
+    for (const auto& [points, style] :
+         {std::pair{9, FontStyle::normal}, {12, FontStyle::bold}, {8, FontStyle::normal}}) {
+        const QFont ours = ui_font("Segoe UI", points, style);
+        QFont system = ours;
+        QStringList families = ours.families();
+        families.removeAll(QStringLiteral("Qor Emoji"));
+        system.setFamilies(families);
+        for (const char* text : {"🇷🇺 Русский", "🇬🇧 English", "📈  Analysis results", "🚫 BANNED"}) {
+            const QString shown = QString::fromUtf8(text);
+            ASSERT_TRUE(families_drawing(shown, system).contains("Noto Color Emoji")) << text;
+            EXPECT_EQ(drawn(shown, ours), drawn(shown, system)) << text << " at " << points;
+        }
+    }
+}
+
+TEST(SymbolFonts, ATextTheFirstFamilyDrawsTakesItAloneAndLooksTheSame) {
+    const QFont font = ui_font("Segoe UI", 9);
+    const struct {
+        const char* text;
+        bool alone;
+    } cases[] = {
+        {"Модель оплаты: CPC - За клики 1 400₽", true},
+        {"Payback: 0.2 days (≤1)", true},
+        {"\nRecommendations:", true},  // the line feed is no character to draw
+        {"ⓘ  About", false},           // from the window's symbol font
+        {"🇬🇧 English", false},         // from its colour font
+        {"🚀 Launch", false},           // from the system's colour-emoji font
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QFont chosen = font_for_text(font, text);
+        EXPECT_EQ(chosen.families().size() == 1, c.alone) << c.text;
+        EXPECT_EQ(chosen.families().value(0), "Segoe UI") << c.text;
+        EXPECT_EQ(chosen.pointSize(), 9);
+        EXPECT_EQ(drawn(text, chosen), drawn(text, font)) << c.text;
+        const QFontMetricsF chosen_metrics(chosen), list_metrics(font);
+        EXPECT_EQ(chosen_metrics.height(), list_metrics.height()) << c.text;
+        EXPECT_EQ(chosen_metrics.ascent(), list_metrics.ascent()) << c.text;
+    }
 }
 
 TEST(SymbolFonts, WarningAndInformationSignsAreInColour) {
@@ -169,7 +214,7 @@ TEST(SymbolFonts, EachFamilysSubstituteIsLookedUpOncePerProcess) {
     const QVariantHash known =
         QCoreApplication::instance()->property("qor_font_substitutes").toHash();
     ASSERT_TRUE(known.contains(QStringLiteral("Segoe UI"))) << known.keys().join(',').toStdString();
-    EXPECT_EQ(known.value(QStringLiteral("Segoe UI")).toStringList().value(0),
+    EXPECT_EQ(known.value(QStringLiteral("Segoe UI")).toString(),
               QFontInfo(substitute_alone("Segoe UI", 9, false)).family());
     EXPECT_TRUE(QCoreApplication::instance()
                     ->property("qor_font_loaded::/qor_fonts/qor_symbols.ttf")

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/palette.h"
@@ -216,3 +217,33 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, RiskBarTest,
                          [](const auto& param_info) {
                              return std::string(param_info.param->lang);
                          });
+
+TEST(StaticLabel, IsAsLargeAsAQLabelWithTheSameTextOrRoundsUpForTheResultsPanel) {
+    // Some sizes (8 and 12 points here) have line heights with a fraction; the results panel's
+    // lines round those up one pixel, every other fixed label is as large as a QLabel.
+    const struct {
+        int points;
+        FontStyle style;
+        const char* text;
+        int rounded_up_extra;
+    } cases[] = {
+        {8, FontStyle::normal, "Детальная оценка перспективности оффера", 1},
+        {9, FontStyle::bold, "Модель оплаты *", 0},
+        {10, FontStyle::normal, "\u25cf", 0},
+        {12, FontStyle::bold, "🖩  Параметры анализа", 1},
+        {12, FontStyle::bold, "📈  Analysis results", 1},
+        {9, FontStyle::normal, "🇷🇺 Русский", 0},
+        {20, FontStyle::bold, "Qor Lumet", 0},
+    };
+    for (const auto& c : cases) {
+        const QFont font = ui_font(c.points >= 20 ? "Georgia" : "Segoe UI", c.points, c.style);
+        const QString text = QString::fromUtf8(c.text);
+        std::unique_ptr<QLabel> plain(make_label(nullptr, text, "#ffffff", "#000000", font));
+        std::unique_ptr<QLabel> fixed(make_static_label(nullptr, text, "#ffffff", "#000000", font));
+        std::unique_ptr<QLabel> rounded(make_static_label(nullptr, text, "#ffffff", "#000000", font,
+                                                          StaticLabel::Height::rounded_up));
+        EXPECT_EQ(fixed->sizeHint(), plain->sizeHint()) << c.text;
+        EXPECT_EQ(fixed->minimumSizeHint(), plain->minimumSizeHint()) << c.text;
+        EXPECT_EQ(rounded->sizeHint(), plain->sizeHint() + QSize(0, c.rounded_up_extra)) << c.text;
+    }
+}
