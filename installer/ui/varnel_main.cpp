@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "installer/sysops/config.h"
-#include "installer/sysops/gui/sysops_gui.h"
 #include "installer/ui/carried_payload.h"
 #include "installer/ui/installer_entry.h"
 #include "installer/ui/installer_window.h"
@@ -32,10 +31,10 @@ QString damaged_installer_text() {
                "nothing has been installed.\n\nPlease download the installer again.");
 }
 
-// A box of its own, before any window of the installer exists.
+// A box of its own, before any window of the installer exists. It goes without the
+// installer icon, whose file in the temporary folder would be all this run leaves behind.
 int fail_before_window(const QString& text) {
     QMessageBox box(QMessageBox::Critical, kErrorTitle, text, QMessageBox::Ok);
-    varnel::_apply_icon(&box);
     box.exec();
     return EXIT_FAILURE;
 }
