@@ -9,8 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include <elf.h>
@@ -146,12 +152,10 @@ LoadAttempt load_factory(const QString& path, const std::vector<qor::ShippedFile
     const qor::ShippedFile* record = recorded(expected, path);
     if (record == nullptr) return {nullptr, "not a file the program was built with"};
     // Opened once: what is checked is what is loaded, whatever is put at its name meanwhile.
-    // The descriptor stays open while the build is loaded, that is for good: its
-    // /proc/self/fd name, under which the loader knows the build, then never names another.
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) return {nullptr, file->errorString().toStdString()};
-    QByteArray bytes = file->readAll();
-    if (file->error() != QFileDevice::NoError) return {nullptr, file->errorString().toStdString()};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString().toStdString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return {nullptr, file.errorString().toStdString()};
     // A damaged file is a load failure here, never a crash inside the system loader. The
     // completeness check first: for a cut file it gives the clearer reason.
     QBuffer buffer(&bytes);
@@ -164,16 +168,25 @@ LoadAttempt load_factory(const QString& path, const std::vector<qor::ShippedFile
         return {nullptr, "its content differs from the build's (damaged or replaced)"};
     }
 #ifdef Q_OS_LINUX
-    const QString checked_file = QStringLiteral("/proc/self/fd/%1").arg(file->handle());
+    // The loader is given the checked file itself, by a descriptor of its own that stays
+    // open while the build is loaded, that is for good: its /proc/self/fd name, under which
+    // the loader knows the build, then never names another file.
+    const int kept = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) return {nullptr, std::strerror(errno)};
+    const QString checked_file = QStringLiteral("/proc/self/fd/%1").arg(kept);
 #else
     const QString checked_file = path;
 #endif
     QLibrary library(checked_file);
     library.setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library.load()) return {nullptr, library.errorString().toStdString()};
+    if (!library.load()) {
+#ifdef Q_OS_LINUX
+        ::close(kept);  // nothing was loaded under its name
+#endif
+        return {nullptr, library.errorString().toStdString()};
+    }
     auto factory = reinterpret_cast<KivoAnalyzerFactory>(library.resolve(kAnalyzerFactorySymbol));
     if (factory == nullptr) return {nullptr, library.errorString().toStdString()};
-    file.release();  // kept open with the loaded build, see above
     return {factory, {}};
 }
 
