@@ -1,12 +1,22 @@
 #include "launcher/build_loader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include <elf.h>
@@ -59,7 +69,7 @@ bool inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
     return offset <= size && length <= size - offset;
 }
 
-bool is_complete_elf_library(QFile& file) {
+bool is_complete_elf_library(QIODevice& file) {
     const std::uint64_t size = static_cast<std::uint64_t>(file.size());
     ElfW(Ehdr) header;
     if (file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header)) {
@@ -113,16 +123,71 @@ bool is_complete_elf_library(QFile& file) {
 
 #endif
 
-// Loads the library at `path` and resolves its factory; null when either step fails. The
-// library stays loaded for the rest of the process. Its symbols stay private to it (no
+bool is_complete_library(QIODevice& file) {
+#ifdef QOR_ELF_SYSTEM
+    return is_complete_elf_library(file);
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+const qor::ShippedFile* recorded(const std::vector<qor::ShippedFile>& expected,
+                                 const QString& path) {
+    const std::string name = QFileInfo(path).fileName().toStdString();
+    for (const qor::ShippedFile& file : expected)
+        if (file.path == name) return &file;
+    return nullptr;
+}
+
+struct LoadAttempt {
+    KivoAnalyzerFactory factory = nullptr;
+    std::string failure;  // why there is no factory
+};
+
+// Loads the library at `path` and resolves its factory, once its file has passed both checks.
+// The library stays loaded for the rest of the process. Its symbols stay private to it (no
 // global export), so both builds can live side by side.
-KivoAnalyzerFactory load_factory(const QString& path) {
-    // A damaged file is a load failure here, never a crash inside the system loader.
-    if (!is_complete_shared_library(path)) return nullptr;
-    QLibrary library(path);
+LoadAttempt load_factory(const QString& path, const std::vector<qor::ShippedFile>& expected) {
+    const qor::ShippedFile* record = recorded(expected, path);
+    if (record == nullptr) return {nullptr, "not a file the program was built with"};
+    // Opened once: what is checked is what is loaded, whatever is put at its name meanwhile.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString().toStdString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return {nullptr, file.errorString().toStdString()};
+    // A damaged file is a load failure here, never a crash inside the system loader. The
+    // completeness check first: for a cut file it gives the clearer reason.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!is_complete_library(buffer)) {
+        return {nullptr, "incomplete, or no shared library for this machine"};
+    }
+    if (std::uint64_t(bytes.size()) != record->size ||
+        qor::digest_of(bytes.constData(), std::size_t(bytes.size())) != record->digest) {
+        return {nullptr, "its content differs from the build's (damaged or replaced)"};
+    }
+#ifdef Q_OS_LINUX
+    // The loader is given the checked file itself, by a descriptor of its own that stays
+    // open while the build is loaded, that is for good: its /proc/self/fd name, under which
+    // the loader knows the build, then never names another file.
+    const int kept = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) return {nullptr, std::strerror(errno)};
+    const QString checked_file = QStringLiteral("/proc/self/fd/%1").arg(kept);
+#else
+    const QString checked_file = path;
+#endif
+    QLibrary library(checked_file);
     library.setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library.load()) return nullptr;
-    return reinterpret_cast<KivoAnalyzerFactory>(library.resolve(kAnalyzerFactorySymbol));
+    if (!library.load()) {
+#ifdef Q_OS_LINUX
+        ::close(kept);  // nothing was loaded under its name
+#endif
+        return {nullptr, library.errorString().toStdString()};
+    }
+    auto factory = reinterpret_cast<KivoAnalyzerFactory>(library.resolve(kAnalyzerFactorySymbol));
+    if (factory == nullptr) return {nullptr, library.errorString().toStdString()};
+    return {factory, {}};
 }
 
 }  // namespace
@@ -137,25 +202,35 @@ bool is_complete_shared_library(const QString& path) {
 #endif
 }
 
-BuildLoader::BuildLoader(QString program_folder, std::optional<QString> extraction_folder)
+BuildLoader::BuildLoader(QString program_folder, std::vector<qor::ShippedFile> expected,
+                         std::optional<QString> extraction_folder)
     : program_folder_(std::move(program_folder)),
+      expected_(std::move(expected)),
       extraction_folder_(std::move(extraction_folder)) {}
 
 KivoAnalyzerFactory BuildLoader::get_analyzer_class(const std::string& lang) {
     const std::string module_name = module_name_for(lang);
     if (auto found = loaded_.find(module_name); found != loaded_.end()) return found->second;
 
-    KivoAnalyzerFactory factory = load_factory(build_file_path(program_folder_, module_name));
+    const QString path = build_file_path(program_folder_, module_name);
+    const LoadAttempt attempt = load_factory(path, expected_);
+    KivoAnalyzerFactory factory = attempt.factory;
     if (factory == nullptr && extraction_folder_) {
         // Second try in the packaged program's extraction folder; its failure is no
         // different from the first.
         try {
-            factory = load_factory(build_file_path(*extraction_folder_, module_name));
+            factory =
+                load_factory(build_file_path(*extraction_folder_, module_name), expected_).factory;
         } catch (...) {
             factory = nullptr;
         }
     }
-    if (factory == nullptr) throw LoadError("Не удалось загрузить модуль " + module_name);
+    if (factory == nullptr) {
+        // The box names the module only; the reason goes to whoever watches the console.
+        std::fprintf(stderr, "%s: %s\n", QDir::toNativeSeparators(path).toLocal8Bit().constData(),
+                     attempt.failure.c_str());
+        throw LoadError("Не удалось загрузить модуль " + module_name);
+    }
     loaded_.emplace(module_name, factory);
     return factory;
 }

@@ -8,7 +8,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "digest/digest.h"
 #include "window/analyzer_entry.h"
 
 // A build that could not be loaded; what() is the text shown in the load-error box.
@@ -34,10 +36,16 @@ bool is_complete_shared_library(const QString& path);
 
 class BuildLoader {
   public:
-    // `program_folder`: where the builds lie beside the launcher. `extraction_folder`: where a
-    // packaged one-file program unpacks its files, if the program runs in that form.
-    explicit BuildLoader(QString program_folder,
-                         std::optional<QString> extraction_folder = std::nullopt);
+    // `program_folder`: where the builds lie beside the launcher. `expected`: the record of
+    // the builds as they were built (file name, size, digest; the program's kShippedManifest).
+    // A build is handed to the system loader only when its file is complete and has exactly
+    // the recorded content: a file of the right length whose dynamic section or program
+    // headers were damaged passes the completeness check and would crash the loader. A build
+    // the record does not name is a load failure too, since nothing tells what it holds.
+    // `extraction_folder`: where a packaged one-file program unpacks its files, if the
+    // program runs in that form.
+    BuildLoader(QString program_folder, std::vector<qor::ShippedFile> expected,
+                std::optional<QString> extraction_folder = std::nullopt);
 
     // The window factory of the build for `lang`; throws LoadError when it cannot be loaded.
     KivoAnalyzerFactory get_analyzer_class(const std::string& lang = "ru");
@@ -46,6 +54,7 @@ class BuildLoader {
 
   private:
     QString program_folder_;
+    std::vector<qor::ShippedFile> expected_;
     std::optional<QString> extraction_folder_;
     std::map<std::string, KivoAnalyzerFactory> loaded_;
 };

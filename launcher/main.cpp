@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     // last window disappears: a language switch replaces the only window.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    BuildLoader loader(program_folder(), packaged_extraction_folder());
+    // A language build is loaded only with the content recorded for it.
+    BuildLoader loader(program_folder(), shipped, packaged_extraction_folder());
     Launcher launcher(loader, show_load_error);
     if (!launcher.start()) return 0;
     QApplication::exec();

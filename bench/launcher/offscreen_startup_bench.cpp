@@ -33,6 +33,7 @@
 
 #include "launcher/build_loader.h"
 #include "launcher/launcher.h"
+#include "launcher/program_files.h"
 
 namespace {
 
@@ -93,7 +94,10 @@ int child(const std::string& kind, const QString& program_dir, int out_fd) {
     QApplication::setQuitOnLastWindowClosed(false);
     FirstFrame watch(kind == "main", out_fd);
     if (kind == "main") {
-        BuildLoader loader(program_dir, packaged_extraction_folder());
+        BuildLoader loader(
+            program_dir,
+            qor::parse_manifest(kShippedManifest).value_or(std::vector<qor::ShippedFile>{}),
+            packaged_extraction_folder());
         Launcher launcher(loader, [](const QString&, const QString&) { _exit(4); });
         if (!launcher.start()) return 4;
         return QApplication::exec();

@@ -8,6 +8,7 @@ namespace {
 
 std::mutex extraction_mutex;
 std::optional<std::string> extraction_dir;
+std::optional<std::vector<qor::ShippedFile>> payload_files;
 
 }  // namespace
 
@@ -21,8 +22,18 @@ void set_packager_extraction_dir(std::optional<std::string> dir) {
     extraction_dir = std::move(dir);
 }
 
+std::optional<std::vector<qor::ShippedFile>> packager_payload_files() {
+    std::lock_guard lock(extraction_mutex);
+    return payload_files;
+}
+
+void set_packager_payload_files(std::optional<std::vector<qor::ShippedFile>> files) {
+    std::lock_guard lock(extraction_mutex);
+    payload_files = std::move(files);
+}
+
 std::shared_ptr<NativeSplashModule> native_splash_handle() {
-    // Our packaging embeds the payload as resources and shows no start-up image of its own.
+    // Our packaging appends the payload to the program and shows no start-up image of its own.
     return nullptr;
 }
 

@@ -1,13 +1,15 @@
 // What the installer's packaging tells the rest of the installer: the folder into which the
 // payload was unpacked (none when the installer runs unpacked, and the payload is then
-// looked for beside the executable), and the native start-up image interface (our packaging
-// shows no native image, so there is none).
+// looked for beside the executable), the checked record of the files it carried, and the
+// native start-up image interface (our packaging shows no native image, so there is none).
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "digest/digest.h"
 #include "installer/ui/native_splash_adapter.h"
 
 namespace varnel {
@@ -15,6 +17,14 @@ namespace varnel {
 std::optional<std::string> packager_extraction_dir();
 // Set by the installer program's entry once the payload is unpacked; nullopt clears it.
 void set_packager_extraction_dir(std::optional<std::string> dir);
+
+// The record of the program folder's files (paths relative to the payload folder, sizes,
+// digests) that the installer carried and checked before unpacking them; nullopt when the
+// installer runs unpacked. What the copy puts into the installation folder is checked
+// against it.
+std::optional<std::vector<qor::ShippedFile>> packager_payload_files();
+// Set by the installer program's entry once the payload is unpacked; nullopt clears it.
+void set_packager_payload_files(std::optional<std::vector<qor::ShippedFile>> files);
 
 // The native-splash handle: null when no native start-up image interface could be loaded.
 std::shared_ptr<NativeSplashModule> native_splash_handle();

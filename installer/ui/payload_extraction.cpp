@@ -1,22 +1,23 @@
 #include "installer/ui/payload_extraction.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QResource>
 
 namespace varnel {
 namespace {
 
-const QString kResourceRoot = QStringLiteral(":/payload");
+constexpr QFileDevice::Permissions kExecutable =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-// Writes the file; on failure puts the system's description into `error`. Unbuffered, and
-// the rest of a short write is written again: a full device then fails a write of its own,
-// whose error names the reason (a partly written buffer would only say "Unknown error").
-bool write_file(const QString& path, const QByteArray& bytes, QString& error) {
+// Writes a new file (the extraction folder is new and private: nothing stands there); on
+// failure puts the system's description into `error`. Unbuffered, and the rest of a short
+// write is written again: a full device then fails a write of its own, whose error names the
+// reason (a partly written buffer would only say "Unknown error").
+bool write_file(const QString& path, QByteArrayView bytes, QString& error) {
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         error = out.errorString();
         return false;
     }
@@ -32,56 +33,69 @@ bool write_file(const QString& path, const QByteArray& bytes, QString& error) {
         left -= written;
     }
     out.close();
-    if (out.error() != QFileDevice::NoError ||
-        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                            QFileDevice::ReadOther | QFileDevice::ExeOther)) {
+    if (out.error() != QFileDevice::NoError || !out.setPermissions(kExecutable)) {
         error = out.errorString();
         return false;
     }
     return true;
 }
 
+// Whether the file at `path` now holds exactly what the record says.
+bool reads_back_as(const QString& path, const qor::ShippedFile& recorded) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = in.readAll();
+    return in.error() == QFileDevice::NoError &&
+           static_cast<std::uint64_t>(bytes.size()) == recorded.size &&
+           qor::digest_of(bytes.constData(), static_cast<std::size_t>(bytes.size())) ==
+               recorded.digest;
+}
+
 }  // namespace
 
-PayloadExtraction::PayloadExtraction(const unsigned char* rcc_data, std::size_t size)
-    : data_(rcc_data) {
-    if (!rcc_data || size == 0) {
-        error_ = QStringLiteral("The installer carries no program files.");
-        return;
-    }
-    registered_ = QResource::registerResource(rcc_data);
-    if (!registered_) {
-        error_ = QStringLiteral("The installer's program files are damaged.");
-        return;
-    }
-    dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnel-XXXXXX"));
+QString temporary_folder() {
+#ifdef Q_OS_UNIX
+    // Qt's own answer canonicalises the folder, and a missing one becomes "".
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return named.isEmpty() ? QStringLiteral("/tmp") : named;
+#else
+    return QDir::tempPath();
+#endif
+}
+
+PayloadExtraction::PayloadExtraction(const CarriedPayload& payload, const QString& folder_name)
+    : temporary_folder_(varnel::temporary_folder()) {
+    unpack(payload, folder_name);
+    if (!ok()) remove();
+}
+
+void PayloadExtraction::unpack(const CarriedPayload& payload, const QString& folder_name) {
+    failure_ = Failure::temporary_folder;
+    dir_ = std::make_unique<QTemporaryDir>(temporary_folder_ + QStringLiteral("/varnel-XXXXXX"));
     if (!dir_->isValid()) {
         error_ = dir_->errorString();
         return;
     }
-    const QDir target(dir_->path());
-    ok_ = true;
-    QDirIterator it(kResourceRoot, QDir::Files, QDirIterator::Subdirectories);
-    while (ok_ && it.hasNext()) {
-        const QString source = it.next();
-        const QString rel = source.mid(kResourceRoot.size() + 1);
-        const QString dest = target.filePath(rel);
-        QResource resource(source);
-        if (!target.mkpath(QFileInfo(dest).path())) {
-            error_ = QStringLiteral("Could not create the folder ") + QFileInfo(dest).path();
-            ok_ = false;
-        } else if (!write_file(dest, resource.uncompressedData(), error_)) {
-            ok_ = false;
+    const QDir target(QDir(dir_->path()).filePath(folder_name));
+    for (const CarriedFile& carried : payload.files) {
+        // Recorded paths are plain relative ones ('/' between folders, no "." or ".."):
+        // each stays inside the folder.
+        const QString dest = target.filePath(QString::fromStdString(carried.file.path));
+        const QString folder = QFileInfo(dest).path();
+        if (!target.mkpath(folder)) {
+            error_ = QStringLiteral("Could not create the folder ") + folder;
+            return;
+        }
+        if (!write_file(dest, payload.bytes_of(carried), error_)) return;
+        if (!reads_back_as(dest, carried.file)) {
+            failure_ = Failure::damaged;
+            return;
         }
     }
-    if (!ok_) remove();
+    failure_ = Failure::none;
 }
 
-PayloadExtraction::~PayloadExtraction() {
-    remove();
-    if (registered_) QResource::unregisterResource(data_);
-}
+PayloadExtraction::~PayloadExtraction() { remove(); }
 
 QString PayloadExtraction::path() const {
     return dir_ && dir_->isValid() ? dir_->path() : QString();

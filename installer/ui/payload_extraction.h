@@ -1,41 +1,55 @@
-// The installer program's packaging at run time: the payload (a binary Qt resource carried in
-// the executable) is unpacked into a private, uniquely named folder below the temporary
-// folder, which is removed again when the installer ends. Every payload file keeps its path
-// below "main/"; all of them are made executable, since the program folder holds the
-// launcher and the libraries it loads.
+// The installer program's packaging at run time: the carried payload, once checked
+// (carried_payload.h), is unpacked into a private, uniquely named folder below the temporary
+// folder, which is removed again when the installer ends. Every file keeps its recorded path
+// below the payload folder (FOLDER_NAME); all of them are made executable, since the program
+// folder holds the launcher and the libraries it loads. Each file is read back once written
+// and must have its recorded digest.
 #pragma once
 
 #include <QString>
 #include <QTemporaryDir>
-#include <cstddef>
 #include <memory>
+
+#include "installer/ui/carried_payload.h"
 
 namespace varnel {
 
+// The folder below which the installer unpacks: TMPDIR as it is named (a folder that does not
+// exist is reported, never replaced by the root folder), else /tmp.
+QString temporary_folder();
+
 class PayloadExtraction {
   public:
-    // Registers the resource data (which must stay alive) and unpacks it. `ok()` is false
-    // when no folder could be made or a file could not be written; the folder is then
-    // removed at once, so that nothing of a failed unpack stays in the temporary folder.
-    PayloadExtraction(const unsigned char* rcc_data, std::size_t size);
+    enum class Failure {
+        none,
+        temporary_folder,  // no folder could be made or a file not be written: see error()
+        damaged,           // a file written does not read back with its recorded digest
+    };
+
+    PayloadExtraction(const CarriedPayload& payload, const QString& folder_name);
     ~PayloadExtraction();
     PayloadExtraction(const PayloadExtraction&) = delete;
     PayloadExtraction& operator=(const PayloadExtraction&) = delete;
 
-    bool ok() const { return ok_; }
-    // Why unpacking failed (the system's description, e.g. that the device is full); empty
-    // when it did not.
+    // When unpacking failed, the folder has been removed again: nothing of it stays.
+    bool ok() const { return failure_ == Failure::none; }
+    Failure failure() const { return failure_; }
+    // Why the temporary folder failed (the system's description, e.g. that the device is
+    // full); empty otherwise.
     QString error() const { return error_; }
+    // The folder below which the extraction folder was made, or was to be made.
+    QString temporary_folder() const { return temporary_folder_; }
     // The extraction folder (empty when it could not be made).
     QString path() const;
     // Removes the folder now (also done by the destructor).
     void remove();
 
   private:
-    const unsigned char* data_;
-    bool registered_ = false;
-    bool ok_ = false;
+    void unpack(const CarriedPayload& payload, const QString& folder_name);
+
+    Failure failure_ = Failure::none;
     QString error_;
+    QString temporary_folder_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

@@ -5,8 +5,10 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "fake_program.h"
 
@@ -22,7 +24,7 @@ TEST(BuildChoice, OnlyExactlyEnSelectsTheEnglishBuild) {
 
 TEST(BuildLoader, LoadsEachBuildFromTheProgramFolder) {
     FakeProgramFolder program;
-    BuildLoader loader(program.path());
+    BuildLoader loader(program.path(), FakeProgramFolder::record());
     EXPECT_FALSE(loader.is_loaded("analyzer"));
     KivoAnalyzerFactory ru = loader.get_analyzer_class("ru");
     KivoAnalyzerFactory en = loader.get_analyzer_class("en");
@@ -36,7 +38,7 @@ TEST(BuildLoader, LoadsEachBuildFromTheProgramFolder) {
 
 TEST(BuildLoader, ALoadedBuildIsReusedNotLoadedAgain) {
     FakeProgramFolder program;
-    BuildLoader loader(program.path());
+    BuildLoader loader(program.path(), FakeProgramFolder::record());
     KivoAnalyzerFactory first = loader.get_analyzer_class("en");
     ASSERT_TRUE(program.remove("lindrel"));
     EXPECT_EQ(loader.get_analyzer_class("en"), first);
@@ -44,7 +46,7 @@ TEST(BuildLoader, ALoadedBuildIsReusedNotLoadedAgain) {
 
 TEST(BuildLoader, AMissingBuildIsALoadErrorNamingTheModule) {
     FakeProgramFolder program({"analyzer"});
-    BuildLoader loader(program.path());
+    BuildLoader loader(program.path(), FakeProgramFolder::record());
     try {
         loader.get_analyzer_class("en");
         FAIL() << "loaded a build that is not there";
@@ -61,14 +63,14 @@ TEST(BuildLoader, AFileThatIsNoBuildIsALoadError) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a library");
     junk.close();
-    BuildLoader loader(program.path());
+    BuildLoader loader(program.path(), FakeProgramFolder::record());
     EXPECT_THROW(loader.get_analyzer_class("ru"), LoadError);
 }
 
 TEST(BuildLoader, PackagedProgramFindsABuildInItsExtractionFolder) {
     QTemporaryDir empty_program;
     FakeProgramFolder extracted({"lindrel"});
-    BuildLoader loader(empty_program.path(), extracted.path());
+    BuildLoader loader(empty_program.path(), FakeProgramFolder::record(), extracted.path());
     EXPECT_NE(loader.get_analyzer_class("en"), nullptr);
     EXPECT_TRUE(loader.is_loaded("lindrel"));
 
@@ -87,6 +89,9 @@ TEST(BuildLoader, PackagedProgramFindsABuildInItsExtractionFolder) {
 struct DamagedBuild {
     const char* name;
     void (*damage)(QFile& file);
+    // Whether the completeness check alone tells the damage (a cut does); the others keep
+    // the file's length and shape and are told by its digest only.
+    bool incomplete = true;
 };
 
 void PrintTo(const DamagedBuild& build, std::ostream* os) { *os << build.name; }
@@ -121,6 +126,45 @@ void segments_cut_without_section_table(QFile& file) {
     file.write(reinterpret_cast<const char*>(&header), sizeof header);
     file.resize(qint64(loadable_end) - 1);
 }
+// The program header of the first segment of `type`, and where it stands in the file.
+Elf64_Phdr segment_of_type(QFile& file, std::uint32_t type, qint64& where) {
+    Elf64_Ehdr header;
+    file.seek(0);
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        where = qint64(header.e_phoff + i * sizeof segment);
+        file.seek(where);
+        file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+        if (segment.p_type == type) return segment;
+    }
+    ADD_FAILURE() << "no segment of type " << type;
+    return {};
+}
+// Blocks allocated and never written (a power loss during the copy): the file keeps its
+// length, its dynamic section reads as zeros.
+void dynamic_section_zeroed(QFile& file) {
+    qint64 where = 0;
+    const Elf64_Phdr dynamic = segment_of_type(file, PT_DYNAMIC, where);
+    file.seek(qint64(dynamic.p_offset));
+    file.write(QByteArray(qsizetype(dynamic.p_filesz), '\0'));
+}
+// One byte of the dynamic segment's address in its program header: the loader would look for
+// the dynamic section far outside the library.
+void program_header_byte_changed(QFile& file) {
+    qint64 where = 0;
+    segment_of_type(file, PT_DYNAMIC, where);
+    write_byte_at(file, where + qint64(offsetof(Elf64_Phdr, p_vaddr)) + 5, char(0x40));
+}
+// One byte in the middle of the code.
+void code_byte_changed(QFile& file) {
+    qint64 where = 0;
+    const Elf64_Phdr text = segment_of_type(file, PT_LOAD, where);
+    file.seek(qint64(text.p_offset + text.p_filesz / 2));
+    char byte = 0;
+    file.read(&byte, 1);
+    write_byte_at(file, qint64(text.p_offset + text.p_filesz / 2), char(byte ^ 0x01));
+}
 void another_machine(QFile& file) { write_byte_at(file, 18, char(0xB7)); }  // e_machine AArch64
 void another_class(QFile& file) { write_byte_at(file, 4, 1); }              // EI_CLASS 32-bit
 void not_a_shared_object(QFile& file) { write_byte_at(file, 16, 2); }       // e_type ET_EXEC
@@ -136,8 +180,8 @@ TEST_P(DamagedBuildTest, IsALoadErrorNotACrash) {
     GetParam().damage(file);
     file.close();
 
-    EXPECT_FALSE(is_complete_shared_library(path));
-    BuildLoader loader(program.path());
+    EXPECT_EQ(is_complete_shared_library(path), !GetParam().incomplete);
+    BuildLoader loader(program.path(), FakeProgramFolder::record());
     try {
         loader.get_analyzer_class("ru");
         FAIL() << "loaded a damaged build";
@@ -156,7 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedBuild{"Empty", keep_nothing},
                       DamagedBuild{"ForAnotherMachine", another_machine},
                       DamagedBuild{"ForAnotherWordSize", another_class},
-                      DamagedBuild{"AnExecutableNotALibrary", not_a_shared_object}),
+                      DamagedBuild{"AnExecutableNotALibrary", not_a_shared_object},
+                      DamagedBuild{"DynamicSectionZeroed", dynamic_section_zeroed, false},
+                      DamagedBuild{"ProgramHeaderByteChanged", program_header_byte_changed, false},
+                      DamagedBuild{"CodeByteChanged", code_byte_changed, false}),
     [](const ::testing::TestParamInfo<DamagedBuild>& case_info) {
         return std::string(case_info.param.name);
     });
@@ -181,8 +228,36 @@ TEST(BuildLoader, ARealBuildPassesTheCompletenessCheck) {
     stripped.write(reinterpret_cast<const char*>(&header), sizeof header);
     stripped.close();
     EXPECT_TRUE(is_complete_shared_library(stripped.fileName()));
-    BuildLoader loader(program.path());
+    ASSERT_TRUE(stripped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stripped.readAll();
+    const std::vector<qor::ShippedFile> record{
+        {"liblindrel.so", std::uint64_t(bytes.size()),
+         qor::digest_of(bytes.constData(), std::size_t(bytes.size()))}};
+    BuildLoader loader(program.path(), record);
     EXPECT_NE(loader.get_analyzer_class("en"), nullptr);
+}
+
+// The record decides: a build it does not name is not loaded, and neither is a whole, working
+// build whose content is not the recorded one (another build put at its name).
+TEST(BuildLoader, OnlyTheRecordedContentIsLoaded) {
+    FakeProgramFolder program;
+    std::vector<qor::ShippedFile> only_english;
+    for (const qor::ShippedFile& file : FakeProgramFolder::record())
+        if (file.path == "liblindrel.so") only_english.push_back(file);
+    ASSERT_EQ(only_english.size(), 1u);
+    BuildLoader loader(program.path(), only_english);
+    EXPECT_THROW(loader.get_analyzer_class("ru"), LoadError) << "a build missing from the record";
+    EXPECT_FALSE(loader.is_loaded("analyzer"));
+    EXPECT_NE(loader.get_analyzer_class("en"), nullptr);
+
+    FakeProgramFolder swapped;
+    ASSERT_TRUE(swapped.remove("analyzer"));
+    ASSERT_TRUE(QFile::copy(build_file_path(swapped.path(), "lindrel"),
+                            build_file_path(swapped.path(), "analyzer")));
+    BuildLoader swapped_loader(swapped.path(), FakeProgramFolder::record());
+    EXPECT_THROW(swapped_loader.get_analyzer_class("ru"), LoadError)
+        << "a complete library with another content";
+    EXPECT_FALSE(swapped_loader.is_loaded("analyzer"));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class LauncherTest : public ::testing::Test {
   protected:
     void start_with(std::initializer_list<const char*> builds) {
         program = std::make_unique<FakeProgramFolder>(builds);
-        loader = std::make_unique<BuildLoader>(program->path());
+        loader = std::make_unique<BuildLoader>(program->path(), FakeProgramFolder::record());
         launcher =
             std::make_unique<Launcher>(*loader, [this](const QString& title, const QString& text) {
                 boxes.push_back({title, text, launcher->root() != nullptr});

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -71,6 +72,8 @@ class ProgramTest : public ::testing::Test {
     void remove_build(const char* file) { ASSERT_TRUE(QFile::remove(program.filePath(file))); }
 
     void expect_the_box_on_a_switch_to_english(const char* screenshot_name);
+    // The Russian build cannot be loaded: the box comes at start, no main window, exit 0.
+    void expect_the_box_at_start(const char* screenshot_name);
 
     void launch(const QStringList& arguments = {}, const QString& temp_folder = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -316,15 +319,57 @@ TEST_F(ProgramTest, ATruncatedEnglishBuildIsALoadErrorNotACrash) {
     expect_the_box_on_a_switch_to_english("error_box_truncated_en");
 }
 
-TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {
-    remove_build("libanalyzer.so");
+// The program header of the library's dynamic segment and where it stands in the file.
+bool dynamic_segment(QFile& file, Elf64_Phdr& segment, qint64& where) {
+    Elf64_Ehdr header;
+    if (!file.seek(0) ||
+        file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header))
+        return false;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        where = qint64(header.e_phoff + i * sizeof segment);
+        if (!file.seek(where) ||
+            file.read(reinterpret_cast<char*>(&segment), sizeof segment) != qint64(sizeof segment))
+            return false;
+        if (segment.p_type == PT_DYNAMIC) return true;
+    }
+    return false;
+}
+
+TEST_F(ProgramTest, AnEnglishBuildWithItsDynamicSectionZeroedIsALoadErrorNotACrash) {
+    // Blocks allocated and never written (a power loss during a copy): the file keeps its
+    // length and shape, and the system loader met the zeros with SIGSEGV.
+    QFile build(program.filePath("liblindrel.so"));
+    ASSERT_TRUE(build.open(QIODevice::ReadWrite));
+    Elf64_Phdr dynamic;
+    qint64 where = 0;
+    ASSERT_TRUE(dynamic_segment(build, dynamic, where));
+    ASSERT_TRUE(build.seek(qint64(dynamic.p_offset)));
+    ASSERT_EQ(build.write(QByteArray(qsizetype(dynamic.p_filesz), '\0')), qint64(dynamic.p_filesz));
+    build.close();
+    expect_the_box_on_a_switch_to_english("error_box_dynamic_zeroed_en");
+}
+
+TEST_F(ProgramTest, ARussianBuildWithOneProgramHeaderByteChangedGivesTheBoxAtStart) {
+    QFile build(program.filePath("libanalyzer.so"));
+    ASSERT_TRUE(build.open(QIODevice::ReadWrite));
+    Elf64_Phdr dynamic;
+    qint64 where = 0;
+    ASSERT_TRUE(dynamic_segment(build, dynamic, where));
+    // A byte of the dynamic segment's address: the loader would look for it far away.
+    ASSERT_TRUE(build.seek(where + qint64(offsetof(Elf64_Phdr, p_vaddr)) + 5));
+    ASSERT_EQ(build.write("\x40", 1), 1);
+    build.close();
+    expect_the_box_at_start("error_box_header_byte_ru");
+}
+
+void ProgramTest::expect_the_box_at_start(const char* screenshot_name) {
     launch();
     const QString box = wait_for_window(kErrorTitle, kStartTimeoutMs);
     ASSERT_FALSE(box.isEmpty()) << "no error box; error output: "
                                 << process.readAllStandardError().toStdString();
     EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());
     QThread::msleep(200);
-    keep_screenshot(screenshot(), "error_box_ru");
+    keep_screenshot(screenshot(), screenshot_name);
     point_at(box, 20, 20);
     press_key("Return");
     EXPECT_EQ(exit_code(), 0);
@@ -332,6 +377,11 @@ TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
                     .contains("Ошибка загрузки\n" + error_text("ru", "analyzer")));
     EXPECT_EQ(icon_files(), 0);
+}
+
+TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {
+    remove_build("libanalyzer.so");
+    expect_the_box_at_start("error_box_ru");
 }
 
 TEST_F(ProgramTest, AnUnwritableTemporaryFolderLeavesTheWindowsWithoutTheIconOnly) {
