@@ -10,9 +10,9 @@
 //
 //   installer_copy_bench [--rounds=N] [--payload=DIR] [--large-mb=M] [--only=NAME]
 //
-// Cases: the payload (by default the one the installer carries, unpacked from the installer's
-// packed payload as the installer unpacks it; DIR instead, when given), 5,000 small files, and
-// one large file copied by the folder copy and by the one-file copy (`cp FILE`). For each case
+// Cases: the payload (by default the one the installer carries: the program folder of the build,
+// which holds the program files exactly as shipped; DIR instead, when given), 5,000 small files,
+// and one large file copied by the folder copy and by the one-file copy (`cp FILE`). For each case
 // the ratio cp copy time / our time is printed as min, median and max over the rounds: above 1
 // means faster than cp. Data live below TMPDIR and are removed at the end.
 #include <spawn.h>
@@ -20,8 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +35,6 @@
 #include <vector>
 
 #include "installer/ui/animated_copy.h"
-#include "installer/ui/payload_extraction.h"
 
 extern char** environ;
 
@@ -201,22 +198,6 @@ void run_case(const Case& c, const fs::path& scratch, int rounds) {
     std::fflush(stdout);
 }
 
-// The payload the installer carries, unpacked from its packed form (the binary resource the
-// installer program embeds) as the installer unpacks it; none when that was not built.
-std::unique_ptr<varnel::PayloadExtraction> unpack_carried_payload(const QByteArray& packed) {
-    if (packed.isEmpty()) return nullptr;
-    auto extraction = std::make_unique<varnel::PayloadExtraction>(
-        reinterpret_cast<const unsigned char*>(packed.constData()),
-        static_cast<std::size_t>(packed.size()));
-    if (!extraction->ok()) return nullptr;
-    return extraction;
-}
-
-QByteArray read_packed_payload() {
-    QFile file(QStringLiteral(QOR_PACKED_PAYLOAD));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 std::string option(int argc, char** argv, const char* name, std::string fallback) {
     const std::string prefix = std::string("--") + name + "=";
     for (int i = 1; i < argc; ++i)
@@ -230,6 +211,8 @@ std::string option(int argc, char** argv, const char* name, std::string fallback
 int main(int argc, char** argv) {
     const int rounds = std::stoi(option(argc, argv, "rounds", "21"));
     const std::string payload_option = option(argc, argv, "payload", "");
+    const fs::path payload =
+        payload_option.empty() ? fs::path(QOR_PROGRAM_DIR) : fs::path(payload_option);
     const std::size_t large_mb = std::stoul(option(argc, argv, "large-mb", "500"));
     const std::string only = option(argc, argv, "only", "");
 
@@ -241,13 +224,6 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch);
     fs::create_directories(data / "empty-folder");
     std::ofstream(data / "empty-file").close();
-
-    // Kept alive to the end: the unpacked payload is removed with it.
-    const QByteArray packed = payload_option.empty() ? read_packed_payload() : QByteArray();
-    const std::unique_ptr<varnel::PayloadExtraction> carried = unpack_carried_payload(packed);
-    const fs::path payload = !payload_option.empty() ? fs::path(payload_option)
-                             : carried ? fs::path(carried->path().toStdString()) / "main"
-                                       : fs::path();
 
     CountingSink sink;
     const std::unique_ptr<varnel::Platform> platform = varnel::make_native_platform();
@@ -267,16 +243,14 @@ int main(int argc, char** argv) {
     };
 
     std::vector<Case> cases;
-    if (!payload.empty() && fs::is_directory(payload)) {
+    if (fs::is_directory(payload)) {
         cases.push_back(
             tree_case(payload_option.empty() ? "carried payload (cp -r)" : "payload folder (cp -r)",
                       payload));
         std::printf("payload: %s, %.2f MB\n", payload.c_str(),
                     static_cast<double>(folder_bytes(payload)) / 1e6);
     } else {
-        std::fprintf(
-            stderr, "no payload folder (%s): that case is left out\n",
-            payload_option.empty() ? QOR_PACKED_PAYLOAD " not unpacked" : payload_option.c_str());
+        std::fprintf(stderr, "no payload folder (%s): that case is left out\n", payload.c_str());
     }
     make_small_files(data / "small");
     cases.push_back(tree_case("5,000 small files (cp -r)", data / "small"));
