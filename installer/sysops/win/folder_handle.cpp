@@ -213,7 +213,13 @@ class WinFolder final : public FolderHandle {
 std::unique_ptr<FolderHandle> open_folder_handle(const std::string& path, std::string& error) {
     std::string clean = path;
     while (clean.size() > 3 && (clean.back() == '\\' || clean.back() == '/')) clean.pop_back();
-    // Held open without FILE_SHARE_DELETE: nobody renames or replaces it while it is held.
+    const DWORD attributes = GetFileAttributesW(to_wide(clean).c_str());
+    if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        error = "a link stands in place of the folder";
+        return nullptr;
+    }
+    // Held open without FILE_SHARE_DELETE: nobody renames or replaces it while it is held. The
+    // attributes are read again from what was opened.
     HANDLE h = open_entry(to_wide(clean), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (h == INVALID_HANDLE_VALUE) {
         error = system_error_text(GetLastError());
