@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
+#include <cstdio>
 
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
@@ -49,6 +50,9 @@ void dress(QMessageBox& box, const QIcon& icon, QMessageBox::Icon standard) {
 
 void show_box(const QIcon& icon, QMessageBox::Icon standard, const std::string& title,
               const std::string& text) {
+    // Also on the error stream, for whoever started the uninstaller from a console.
+    std::fprintf(stderr, "%s\n%s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
     QMessageBox box;
     dress(box, icon, standard);
     box.setWindowTitle(qstr(title));

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end runs of the uninstaller under Xvfb, driven with xdotool: the packaged installer
 # installs the program, then the installed `main --uninstall` removes it.
-#   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice)
+#   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice, copy, fifo)
 # Everything happens below a temporary folder: HOME, the XDG folders, TMPDIR, the registry
 # root and the Windows-style folder variables all point there. Installer and uninstaller run
-# in their own PID namespaces, so that ending running "main" processes sees only their own.
+# in their own PID namespaces, each beside an unrelated program that is also called "main"
+# (a copy of sleep in another folder), which both must leave running.
 # With UNINSTALL_SCREENS set to a folder, screenshots are saved there.
 set -euo pipefail
 varnel=$1
@@ -16,7 +17,9 @@ done
 
 source "$(dirname "$0")/sandbox.sh"
 
-mkdir -p "$sb"/{programdata/applications,out}
+mkdir -p "$sb"/{programdata/applications,out,other}
+# The user's own program that happens to be called main.
+cp /bin/sleep "$sb/other/main"
 # The registry and the Start-menu base exist before any installation, as on a real system.
 mkdir -p "$sb"/registry/{HKEY_LOCAL_MACHINE,HKEY_CURRENT_USER}
 registry_entry="$QOR_REGISTRY_ROOT/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/Qor Lumet.ini"
@@ -43,7 +46,14 @@ snapshot() {
 }
 
 install() {
-  unshare --pid --fork --mount-proc --kill-child "$varnel" &
+  rm -f "$sb"/out/*
+  unshare --pid --fork --mount-proc --kill-child bash -c '
+    "$2" 600 & other=$!
+    rc=0; "$1" || rc=$?
+    kill -0 "$other" 2>/dev/null && echo running > "$3/other.rc"
+    kill -KILL "$other"
+    exit "$rc"
+  ' install-run "$varnel" "$sb/other/main" "$sb/out" &
   program_pid=$!
   local window done_box
   window=$(wait_window '^Installing Qor Lumet v1.0.0$' 20) || fail "the installer window did not appear"
@@ -54,6 +64,7 @@ install() {
   key_in "$done_box" Return
   wait "$program_pid" || fail "the installer failed"
   program_pid=""
+  [ "$(cat "$sb/out/other.rc" 2>/dev/null)" = running ] || fail "the installer ended the user's own program called main"
   check "program installed" test -x "$target/main"
   check "desktop entry" test -f "$desktop_entry"
   check "menu entry" test -f "$menu_entry"
@@ -61,22 +72,38 @@ install() {
   check "registry entry" test -f "$registry_entry"
 }
 
-# Runs the installed `main --uninstall` in its own PID namespace, next to a running copy of the
-# program (started first); answers the question with $1 (Yes or No) and, after Yes, closes
-# the closing box. Screenshots are named after $2. The exit codes of the uninstaller and of
-# the copy land in $sb/out.
-uninstall() {
-  local answer=$1 name=$2
+# Runs `main --uninstall` from the folder $3 (default: the installation) in its own PID
+# namespace, next to a running copy of the program (started first) and the user's own
+# program called main; answers the question with $1 (Yes or No) and, after Yes, closes the
+# closing box. Screenshots are named after $2. The exit codes of the uninstaller and of the
+# copy land in $sb/out; the user's program must still run afterwards.
+start_uninstaller() {  # folder
   rm -f "$sb"/out/*
   unshare --pid --fork --mount-proc --kill-child bash -c '
     "$1/main" >/dev/null 2>&1 & copy=$!
+    "$3" 600 & other=$!
     sleep 1.5
     rc=0; "$1/main" --uninstall >"$2/uninstaller.log" 2>&1 || rc=$?
     echo "$rc" > "$2/uninstaller.rc"
     kill -0 "$copy" 2>/dev/null && { echo running > "$2/copy.rc"; kill -KILL "$copy"; }
     wait "$copy"; echo "$?" >> "$2/copy.rc"
-  ' uninstall-run "$target" "$sb/out" &
+    kill -0 "$other" 2>/dev/null && echo running > "$2/other.rc"
+    kill -KILL "$other"
+  ' uninstall-run "$1" "$sb/out" "$sb/other/main" &
   program_pid=$!
+}
+
+finish_uninstaller() {
+  wait_program_end 20 || fail "the uninstaller did not end"
+  wait "$program_pid" || true
+  program_pid=""
+  check "the uninstaller's exit code" test -f "$sb/out/uninstaller.rc"
+  [ "$(cat "$sb/out/other.rc" 2>/dev/null)" = running ] || fail "the uninstaller ended the user's own program called main"
+}
+
+uninstall() {
+  local answer=$1 name=$2
+  start_uninstaller "${3:-$target}"
   local question summary
   question=$(wait_window '^Uninstall Qor Lumet$' 20) || fail "no question"
   sleep 0.4
@@ -90,10 +117,22 @@ uninstall() {
   else
     key_in "$question" Return   # No is the default answer
   fi
-  wait_program_end 20 || fail "the uninstaller did not end"
-  wait "$program_pid" || true
-  program_pid=""
-  check "the uninstaller's exit code" test -f "$sb/out/uninstaller.rc"
+  finish_uninstaller
+}
+
+# Runs `main --uninstall` from the folder $1, expects the one box that says it is no
+# installation (no question), closes it. Screenshots are named after $2.
+uninstall_refused() {
+  local box
+  start_uninstaller "$1"
+  box=$(wait_window '^Uninstall Qor Lumet: not an installation$' 20) || fail "no box saying the folder is no installation"
+  sleep 0.4
+  shot "$2-refused"
+  key_in "$box" Return
+  finish_uninstaller
+  [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "the refusal ended with $(cat "$sb/out/uninstaller.rc")"
+  [ "$(cat "$sb/out/copy.rc")" = "running
+137" ] || fail "the refusal ended a running copy ($(cat "$sb/out/copy.rc"))"
 }
 
 check_removed() {
@@ -139,15 +178,46 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     [ "$(cat "$sb/out/uninstaller.rc")" = 0 ] || fail "first run ended with $(cat "$sb/out/uninstaller.rc")"
     check_removed
     [ ! -e "$target" ] || fail "the emptied folder stayed"
-    # The program alone again where it was installed: a run over what the first run left.
+    # The program alone again where it was installed: no entry and no script name that
+    # folder any more, so it is no installation and nothing is removed.
     mkdir -p "$target"
     mv "$sb/out-saved-main" "$target/main"
-    uninstall Yes second
-    [ "$(cat "$sb/out/uninstaller.rc")" = 0 ] || fail "second run ended with $(cat "$sb/out/uninstaller.rc")"
-    [ ! -e "$target" ] || fail "the second run left the folder"
+    uninstall_refused "$target" second
+    [ -x "$target/main" ] || fail "the second run removed the program file"
+    rm "$target/main"
+    rmdir "$target"
     after=$(snapshot)
     [ "$before" = "$after" ] || fail "the root differs from before the installation:
 $(diff <(echo "$before") <(echo "$after") || true)"
+    ;;
+  copy)
+    # A copy of the program folder in Downloads (its script names the real installation):
+    # nothing there or anywhere else is removed.
+    install
+    mkdir -p "$sb/home/Downloads"
+    cp -a "$target" "$sb/home/Downloads/Qor Lumet"
+    echo "my picture" > "$sb/home/Downloads/Qor Lumet/Qor Lumet.png"
+    before=$(snapshot)
+    uninstall_refused "$sb/home/Downloads/Qor Lumet" copy
+    grep -q "is not an installation of Qor Lumet: it is a copy: its uninstall script belongs to the installation in $target" "$sb/out/uninstaller.log" \
+      || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "the refused run changed something:
+$(diff <(echo "$before") <(echo "$after") || true)"
+    ;;
+  fifo)
+    # A pipe where the uninstall entry's file belongs: a clear line, the right exit code, no
+    # hang; the program itself is still removed (the folder holds the installer's script).
+    install
+    rm "$registry_entry"
+    mkfifo "$registry_entry"
+    uninstall Yes fifo
+    [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "ended with $(cat "$sb/out/uninstaller.rc")"
+    grep -q "Qor Lumet could not be removed completely." "$sb/out/uninstaller.log" || fail "no headline: $(cat "$sb/out/uninstaller.log")"
+    grep -q "HKEY_LOCAL_MACHINE.*Qor Lumet: could not be read: not a regular file (a pipe or a device stands where the entry's file belongs)" "$sb/out/uninstaller.log" \
+      || fail "no clear line for the pipe: $(cat "$sb/out/uninstaller.log")"
+    [ -p "$registry_entry" ] || fail "the pipe was touched"
+    [ ! -e "$target/main" ] || fail "the program stayed"
     ;;
   *)
     fail "unknown scenario"
