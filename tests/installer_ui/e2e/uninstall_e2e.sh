@@ -50,7 +50,8 @@ install() {
   unshare --pid --fork --mount-proc --kill-child bash -c '
     "$2" 600 & other=$!
     rc=0; "$1" || rc=$?
-    kill -0 "$other" 2>/dev/null && echo running > "$3/other.rc"
+    # Still running, not a zombie waiting to be reaped.
+    [ "$(awk "{print \$3}" "/proc/$other/stat" 2>/dev/null)" = S ] && echo running > "$3/other.rc"
     kill -KILL "$other"
     exit "$rc"
   ' install-run "$varnel" "$sb/other/main" "$sb/out" &
@@ -87,7 +88,7 @@ start_uninstaller() {  # folder
     echo "$rc" > "$2/uninstaller.rc"
     kill -0 "$copy" 2>/dev/null && { echo running > "$2/copy.rc"; kill -KILL "$copy"; }
     wait "$copy"; echo "$?" >> "$2/copy.rc"
-    kill -0 "$other" 2>/dev/null && echo running > "$2/other.rc"
+    [ "$(awk "{print \$3}" "/proc/$other/stat" 2>/dev/null)" = S ] && echo running > "$2/other.rc"
     kill -KILL "$other"
   ' uninstall-run "$1" "$sb/out" "$sb/other/main" &
   program_pid=$!
@@ -146,6 +147,9 @@ check_removed() {
 case "$scenario" in
   yes)
     before=$(snapshot)
+    install
+    # Again over the installed program: now there is a program file whose copies are ended,
+    # and the user's own program called main is not one of them.
     install
     echo "my notes" > "$target/notes.txt"
     uninstall Yes yes
