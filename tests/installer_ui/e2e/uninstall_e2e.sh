@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end runs of the uninstaller under Xvfb, driven with xdotool: the packaged installer
 # installs the program, then the installed `main --uninstall` removes it.
-#   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice, copy, fifo)
+#   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice, copy, fifo, rights)
 # Everything happens below a temporary folder: HOME, the XDG folders, TMPDIR, the registry
 # root and the Windows-style folder variables all point there. Installer and uninstaller run
 # in their own PID namespaces, each beside an unrelated program that is also called "main"
@@ -52,7 +52,7 @@ install() {
     rc=0; "$1" || rc=$?
     # Still running, not a zombie waiting to be reaped.
     [ "$(awk "{print \$3}" "/proc/$other/stat" 2>/dev/null)" = S ] && echo running > "$3/other.rc"
-    kill -KILL "$other"
+    { kill -KILL "$other"; wait "$other"; } 2>/dev/null
     exit "$rc"
   ' install-run "$varnel" "$sb/other/main" "$sb/out" &
   program_pid=$!
@@ -89,7 +89,7 @@ start_uninstaller() {  # folder
     kill -0 "$copy" 2>/dev/null && { echo running > "$2/copy.rc"; kill -KILL "$copy"; }
     wait "$copy"; echo "$?" >> "$2/copy.rc"
     [ "$(awk "{print \$3}" "/proc/$other/stat" 2>/dev/null)" = S ] && echo running > "$2/other.rc"
-    kill -KILL "$other"
+    { kill -KILL "$other"; wait "$other"; } 2>/dev/null
   ' uninstall-run "$1" "$sb/out" "$sb/other/main" &
   program_pid=$!
 }
@@ -222,6 +222,61 @@ $(diff <(echo "$before") <(echo "$after") || true)"
       || fail "no clear line for the pipe: $(cat "$sb/out/uninstaller.log")"
     [ -p "$registry_entry" ] || fail "the pipe was touched"
     [ ! -e "$target/main" ] || fail "the program stayed"
+    ;;
+  rights)
+    # Installed by the administrator; an ordinary user (nobody) runs the uninstaller. It may
+    # not change the folder, so it asks for rights as the installer does, or says in one box
+    # that it cannot.
+    [ "$(id -u)" = 0 ] || fail "running as another user needs root (setpriv)"
+    install
+    chmod 755 "$sb"
+    mkdir -p "$sb/bin" "$sb/run-user"
+    chown 65534:65534 "$sb/run-user"
+    chmod 777 "$sb/out"
+    rm -f "$sb"/out/*
+    as_user() {  # PATH command...
+      local path=$1; shift
+      setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env PATH="$path" XDG_RUNTIME_DIR="$sb/run-user" "$@"
+    }
+    before=$(snapshot)
+    # Without an elevation tool.
+    ( rc=0; as_user /usr/bin:/bin "$target/main" --uninstall >"$sb/out/uninstaller.log" 2>&1 || rc=$?
+      echo "$rc" > "$sb/out/uninstaller.rc" ) &
+    program_pid=$!
+    box=$(wait_window '^Uninstall Qor Lumet$' 20) || fail "no box"
+    sleep 0.4
+    shot rights-no-tool
+    key_in "$box" Return
+    wait_program_end 20 || fail "the uninstaller did not end"
+    program_pid=""
+    [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "ended with $(cat "$sb/out/uninstaller.rc")"
+    grep -q "needs administrator rights, and this system has no way to ask for them (pkexec is not installed)" "$sb/out/uninstaller.log" \
+      || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "something changed:
+$(diff <(echo "$before") <(echo "$after") || true)"
+    # With one (a stand-in that records how it was started): the argument vector, no shell.
+    printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > "%s/out/pkexec.part"\nmv "%s/out/pkexec.part" "%s/out/pkexec.args"\n' "$sb" "$sb" "$sb" > "$sb/bin/pkexec"
+    chmod 755 "$sb/bin/pkexec"
+    rc=0; as_user "$sb/bin:/usr/bin:/bin" "$target/main" --uninstall >"$sb/out/uninstaller.log" 2>&1 || rc=$?
+    [ "$rc" = 0 ] || fail "the hand-over ended with $rc: $(cat "$sb/out/uninstaller.log")"
+    wait_until 10 test -f "$sb/out/pkexec.args" || fail "pkexec was not started"
+    expected=$(printf '%s\n' /usr/bin/env "DISPLAY=$DISPLAY" "$target/main" --uninstall --elevated)
+    [ "$(cat "$sb/out/pkexec.args")" = "$expected" ] || fail "pkexec got: $(cat "$sb/out/pkexec.args")"
+    [ -x "$target/main" ] || fail "the hand-over removed something"
+    # The installer itself, started by the same user without an elevation tool: one box says
+    # why nothing happens (it used to end silently).
+    ( rc=0; as_user /usr/bin:/bin "$varnel" >"$sb/out/installer.log" 2>&1 || rc=$?
+      echo "$rc" > "$sb/out/installer.rc" ) &
+    program_pid=$!
+    box=$(wait_window '^Administrator rights needed$' 20) || fail "the installer showed no box"
+    sleep 0.4
+    shot rights-installer
+    key_in "$box" Return
+    wait_program_end 20 || fail "the installer did not end"
+    program_pid=""
+    [ "$(cat "$sb/out/installer.rc")" = 1 ] || fail "the installer ended with $(cat "$sb/out/installer.rc")"
     ;;
   *)
     fail "unknown scenario"
