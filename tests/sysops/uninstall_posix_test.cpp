@@ -134,6 +134,34 @@ TEST_F(UninstallPosixTest, ACopyOfTheProgramFolderRemovesNothing) {
     EXPECT_TRUE(quiet.kills().empty());
 }
 
+// Only the uninstall script can tell this folder is an installation; what stands at its name
+// (a pipe, a link to a real script) never makes it one, and never blocks the check. A link in
+// place of the folder itself is refused too.
+TEST_F(UninstallPosixTest, WhatStandsWhereTheInstallationIsRecognisedIsNeverFollowed) {
+    std::string error;
+    ASSERT_TRUE(posix::delete_ini_key(posix::registry_root_folder(RegistryRoot::LocalMachine),
+                                      REG_UNINSTALL_PATH, error));
+    const std::string script = dir + "/Uninstall_Qor Lumet.vbs";
+    ASSERT_EQ(check_installation(request()).kind, InstallationKind::Scripted);
+    fs::rename(script, root / "real script.vbs");
+    fs::create_symlink(root / "real script.vbs", script);
+    EXPECT_EQ(check_installation(request()).kind, InstallationKind::None);
+    fs::remove(script);
+    ASSERT_EQ(::mkfifo(script.c_str(), 0644), 0);
+    const InstallationCheck piped = check_installation(request());
+    EXPECT_EQ(piped.kind, InstallationKind::None);
+    EXPECT_EQ(piped.reason,
+              "no uninstall entry names this folder, and its Uninstall_Qor Lumet.vbs "
+              "is not the one the installer writes");
+    fs::remove(script);
+    fs::rename(root / "real script.vbs", script);
+    fs::rename(dir, root / "real folder");
+    fs::create_directory_symlink(root / "real folder", dir);
+    const InstallationCheck linked = check_installation(request());
+    EXPECT_EQ(linked.kind, InstallationKind::None);
+    EXPECT_EQ(linked.reason, "the folder cannot be opened: a link stands in place of the folder");
+}
+
 // The entry's file as the uninstaller may find it: a pipe or a folder is a failure with a
 // clear line (and never blocks); CR LF line ends are read as line ends.
 TEST_F(UninstallPosixTest, WhatStandsAtTheEntrysFileEndsInAClearLine) {

@@ -40,9 +40,15 @@ class Descriptor {
     int fd_;
 };
 
-// The reason an open with O_NOFOLLOW failed, in words that say a link was refused.
-std::string open_error(int code, const char* kind) {
-    if (code == ELOOP) return std::string("a link stands in place of the ") + kind;
+// The reason an open with O_NOFOLLOW failed, in words that say a link was refused (with
+// O_DIRECTORY a link gives ENOTDIR, not ELOOP: what stands at `name` in `dir` tells).
+std::string open_error(int code, const char* kind, int dir, const std::string& name) {
+    struct stat st {};
+    const bool link =
+        code == ELOOP ||
+        (code == ENOTDIR && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(st.st_mode));
+    if (link) return std::string("a link stands in place of the ") + kind;
     if (code == ENOTDIR) return std::string("no folder stands there");
     return system_text(code);
 }
@@ -94,7 +100,7 @@ class PosixFolder final : public FolderHandle {
         }
         const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            error = open_error(errno, "folder");
+            error = open_error(errno, "folder", fd_, name);
             return nullptr;
         }
         return std::make_unique<PosixFolder>(fd, path_ + "/" + name);
@@ -168,7 +174,7 @@ class PosixFolder final : public FolderHandle {
         Descriptor file(
             ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (file.get() < 0) {
-            error = open_error(errno, "file");
+            error = open_error(errno, "file", fd_, name);
             return false;
         }
         struct stat st {};
@@ -213,7 +219,7 @@ std::unique_ptr<FolderHandle> open_folder_handle(const std::string& path, std::s
     while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
     const int fd = ::open(clean.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        error = open_error(errno, "folder");
+        error = open_error(errno, "folder", AT_FDCWD, clean);
         return nullptr;
     }
     return std::make_unique<PosixFolder>(fd, clean);
