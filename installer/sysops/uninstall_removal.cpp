@@ -1,9 +1,7 @@
 #include "installer/sysops/uninstall_removal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
-#include <set>
 
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
@@ -253,7 +251,7 @@ class Removal {
                 same_path(p_, location, report_.install_dir))
                 report_.kept_for_program.push_back({entry_name(root, cfg_), kWhy});
         }
-        report_.kept_for_program.push_back({"the shortcuts", kWhy});
+        report_.kept_for_program.push_back({"the desktop and Start-menu shortcuts", kWhy});
     }
 
     // The folder at `path`, not entered when a link stands in its place.
