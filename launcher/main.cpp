@@ -1,7 +1,8 @@
 // The analyzer program: starts in Russian, loads the language build of the current language
 // from its own folder and runs one event loop until the main window is closed. One command
-// line is read: "--uninstall" as the only argument (the uninstall script's) starts the
-// uninstaller instead; every other command line is ignored.
+// line is read: "--uninstall" as the only argument (the uninstall script's), or followed by
+// "--elevated" (the uninstaller's own relaunch with rights), starts the uninstaller instead;
+// every other command line is ignored.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,11 +34,9 @@ int main(int argc, char** argv) {
     // damaged program, and then nothing is taken as ours.
     const std::vector<qor::ShippedFile> shipped =
         qor::parse_manifest(kShippedManifest).value_or(std::vector<qor::ShippedFile>{});
-    if (argc == 2 && std::strcmp(argv[1], "--uninstall") == 0) {
-        std::vector<std::string> payload_files{QOR_PROGRAM_FILE_NAME};
-        for (const qor::ShippedFile& file : shipped) payload_files.push_back(file.path);
-        return varnel::run_uninstaller(payload_files);
-    }
+    if ((argc == 2 || (argc == 3 && std::strcmp(argv[2], "--elevated") == 0)) &&
+        std::strcmp(argv[1], "--uninstall") == 0)
+        return varnel::run_uninstaller(shipped, argc == 3);
     // The program ends when the main window is closed (its root is destroyed), not when the
     // last window disappears: a language switch replaces the only window.
     QApplication::setQuitOnLastWindowClosed(false);

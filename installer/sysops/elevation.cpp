@@ -28,27 +28,40 @@ std::vector<std::string> elevation_arguments(const std::vector<std::string>& pro
     return args;
 }
 
-void run_as_admin_silent() {
+bool start_elevated_copy(const std::vector<std::string>& process_args) {
     Platform& p = platform();
     ElevatedStart start;
     start.executable = p.executable_path();
-    start.arguments = elevation_arguments(p.process_arguments());
+    start.arguments = elevation_arguments(process_args);
     // The Windows parameter text is built from the arguments without the marker, which the
     // text appends itself.
     const std::vector<std::string> args_list(start.arguments.begin(), start.arguments.end() - 1);
     start.windows_parameters = elevation_parameters(args_list);
+    return p.start_elevated(start);
+}
+
+void run_as_admin_silent() {
+    Platform& p = platform();
     // Whether the start succeeded, was refused or failed: this process ends either way.
-    (void)p.start_elevated(start);
+    (void)start_elevated_copy(p.process_arguments());
     p.exit_process(0);
 }
 
-void close_process(const std::string& proc_name) {
+void close_process(const std::string& program_path) {
     try {
         Platform& p = platform();
-        if (!p.kill_processes_by_image_name(proc_name)) return;  // nothing could be run
+        if (!p.kill_processes_of_program(program_path)) return;  // nothing could be looked at
         p.sleep_for(kPauseAfterKill);
     } catch (...) {
         // Ending other processes is best effort; the copy retries cover what stays.
+    }
+}
+
+bool elevation_available() {
+    try {
+        return platform().elevation_available();
+    } catch (...) {
+        return false;
     }
 }
 

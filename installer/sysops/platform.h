@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "digest/digest.h"
 #include "installer/sysops/file_copies.h"
 
 namespace varnel {
@@ -41,8 +42,9 @@ struct DirectoryEntry {
     bool operator==(const DirectoryEntry&) const = default;
 };
 
-// The outcome of reading one string value of a registry key.
-enum class RegistryRead { NoKey, NoValue, Found };
+// The outcome of reading one string value of a registry key. Failed: the key is there but
+// could not be read (the reader puts the system's description into the value's place).
+enum class RegistryRead { NoKey, NoValue, Found, Failed };
 
 // An elevated relaunch of the installer.
 struct ElevatedStart {
@@ -58,6 +60,44 @@ struct ShellLink {
     std::string working_dir;   // the link's working folder
     std::string icon;          // icon file; empty: the link sets no icon
     std::string display_name;  // the product name, for platforms whose links carry one
+};
+
+// A folder opened once, without following a link in its place. Every operation names an entry
+// directly inside it and never follows a link standing at that name, so that a folder swapped
+// for a link after it was opened is never walked into (POSIX: openat/unlinkat/fstatat on the
+// folder's descriptor; Windows: the folder held open, reparse points refused).
+class FolderHandle {
+  public:
+    virtual ~FolderHandle() = default;
+    // The path the folder was opened by, for messages.
+    virtual const std::string& path() const = 0;
+    // What stands at `name`, a link not followed.
+    virtual EntryKind entry_kind(const std::string& name) = 0;
+    // The folder's entries ("." and ".." left out); throws on error.
+    virtual std::vector<DirectoryEntry> list() = 0;
+    // The sub-folder `name`; nullptr with the reason when no folder (a link, a file) is there.
+    virtual std::unique_ptr<FolderHandle> open_folder(const std::string& name,
+                                                      std::string& error) = 0;
+    // The content of the regular file `name` when it holds at most `limit` bytes; nullopt with
+    // the reason for anything else (a link, a FIFO, a device, a larger file). Never blocks.
+    virtual std::optional<std::string> read_file(const std::string& name, std::uintmax_t limit,
+                                                 std::string& error) = 0;
+    // The digest of the regular file `name`'s content; nullopt with the reason otherwise.
+    virtual std::optional<qor::Digest> file_digest(const std::string& name, std::string& error) = 0;
+    // Whether the file `name` is the running program's own image (POSIX: the same file as
+    // /proc/self/exe, which stays the running image when the path was replaced; Windows: the
+    // same file as the module, whose file cannot be replaced while it runs).
+    virtual bool is_running_program(const std::string& name) = 0;
+    // Removes the file or the link `name` itself.
+    virtual bool remove_file(const std::string& name, std::string& error) = 0;
+    // Removes the empty sub-folder `name`; a link there is not removed.
+    virtual bool remove_folder(const std::string& name, std::string& error) = 0;
+    // Whether this process may create and remove entries in the folder.
+    virtual bool writable() = 0;
+    // The program that the shortcut file `name` starts (Windows: the shell link's target;
+    // POSIX: the first word of the desktop entry's Exec); nullopt when it is no readable
+    // shortcut.
+    virtual std::optional<std::string> shortcut_target(const std::string& name) = 0;
 };
 
 class Platform {
@@ -77,10 +117,12 @@ class Platform {
     virtual bool start_elevated(const ElevatedStart& start) = 0;
     // Ends the current process with the exit code. The fake records the code and returns.
     virtual void exit_process(int code) = 0;
-    // Forcibly ends every process whose executable's image name equals `image_name`,
-    // never the calling process, and waits for the tool that does it (no command
-    // interpreter). False when that could not be run at all.
-    virtual bool kill_processes_by_image_name(const std::string& image_name) = 0;
+    // Forcibly ends every process whose program file is the file at `program_path` (POSIX:
+    // /proc/PID/exe is that file, device and inode; Windows: the image path queried from the
+    // process names it, compared as Windows compares paths), never the calling process. A
+    // link standing at `program_path` is no program file: nothing is ended for it. False when
+    // the running processes could not be looked at at all.
+    virtual bool kill_processes_of_program(const std::string& program_path) = 0;
     // Gives the local Users group full control of `path`, inherited by new entries and
     // applied to what is inside. Waits at most `timeout`, then ends the tool. False on any
     // failure.
@@ -178,6 +220,18 @@ class Platform {
     // missing key counts as deleted. False with the system's description on failure.
     virtual bool delete_registry_key(RegistryRoot root, const std::string& path,
                                      std::string& error) = 0;
+
+    // --- this installation only (the uninstaller) -----------------------------------------
+    // Opens the folder at `path`; a link (or reparse point) in place of the folder itself is
+    // refused, links on the way to it are followed. nullptr with the reason on failure.
+    virtual std::unique_ptr<FolderHandle> open_folder(const std::string& path,
+                                                      std::string& error) = 0;
+    // Whether two paths name the same place as the platform compares path text (Windows:
+    // letter case of every alphabet ignored, '/' as '\', a "\\?\" prefix, "." parts and
+    // trailing separators make no difference; POSIX: only "." parts and trailing separators).
+    virtual bool same_path_text(const std::string& a, const std::string& b) = 0;
+    // Whether the process can ask for administrator rights (POSIX: pkexec is there).
+    virtual bool elevation_available() = 0;
 };
 
 // The platform that the operations use: the one set with set_platform, else this

@@ -16,6 +16,7 @@
 #include "installer/sysops/posix/desktop_entry.h"
 #include "installer/sysops/posix/desktop_entry_reader.h"
 #include "installer/sysops/posix/file_transfer.h"
+#include "installer/sysops/posix/folder_handle.h"
 #include "installer/sysops/posix/folder_listing.h"
 #include "installer/sysops/posix/ini_registry.h"
 #include "installer/sysops/posix/posix_files.h"
@@ -76,7 +77,13 @@ class PosixPlatform final : public Platform {
         return args;
     }
 
-    std::string executable_path() override { return fs::read_symlink("/proc/self/exe").string(); }
+    std::string executable_path() override {
+        std::string path = fs::read_symlink("/proc/self/exe").string();
+        // The path it was started from, also after a new file was put there.
+        constexpr std::string_view kReplaced = " (deleted)";
+        if (path.ends_with(kReplaced)) path.resize(path.size() - kReplaced.size());
+        return path;
+    }
 
     bool start_elevated(const ElevatedStart& start) override {
         // pkexec runs the program as the administrator; the arguments go as a vector, never
@@ -105,8 +112,8 @@ class PosixPlatform final : public Platform {
         ::_exit(code);
     }
 
-    bool kill_processes_by_image_name(const std::string& image_name) override {
-        return posix::kill_processes_by_image_name(image_name);
+    bool kill_processes_of_program(const std::string& program_path) override {
+        return posix::kill_processes_of_program(program_path);
     }
 
     bool grant_users_full_control(const std::string& path,
@@ -262,9 +269,14 @@ class PosixPlatform final : public Platform {
 
     RegistryRead read_registry_string(RegistryRoot root, const std::string& path,
                                       const std::string& name, std::string& value) override {
-        const auto values = posix::read_ini_key(posix::registry_root_folder(root), path);
-        if (!values) return RegistryRead::NoKey;
-        for (const posix::RegistryValue& v : *values) {
+        const posix::IniKeyRead read =
+            posix::read_ini_key_checked(posix::registry_root_folder(root), path);
+        if (read.status == posix::IniKeyRead::Status::Missing) return RegistryRead::NoKey;
+        if (read.status == posix::IniKeyRead::Status::Failed) {
+            value = read.error;
+            return RegistryRead::Failed;
+        }
+        for (const posix::RegistryValue& v : read.values) {
             if (v.name == name && v.type == posix::RegistryValue::Type::String) {
                 value = v.text;
                 return RegistryRead::Found;
@@ -276,6 +288,47 @@ class PosixPlatform final : public Platform {
     bool delete_registry_key(RegistryRoot root, const std::string& path,
                              std::string& error) override {
         return posix::delete_ini_key(posix::registry_root_folder(root), path, error);
+    }
+
+    std::unique_ptr<FolderHandle> open_folder(const std::string& path,
+                                              std::string& error) override {
+        return posix::open_folder_handle(path, error);
+    }
+
+    bool same_path_text(const std::string& a, const std::string& b) override {
+        return normalised(a) == normalised(b);
+    }
+
+    // pkexec, looked up in PATH as the start does.
+    bool elevation_available() override {
+        const std::string path = raw_env("PATH").value_or("/usr/bin:/bin");
+        std::size_t start = 0;
+        for (;;) {
+            const auto end = path.find(':', start);
+            std::string folder = path.substr(start, end - start);
+            if (folder.empty()) folder = ".";
+            const std::string candidate = folder + "/pkexec";
+            if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate))
+                return true;
+            if (end == std::string::npos) return false;
+            start = end + 1;
+        }
+    }
+
+  private:
+    // "." parts and doubled or trailing separators dropped; ".." kept (a link may stand before
+    // it).
+    static std::string normalised(const std::string& path) {
+        std::string out;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const auto end = std::min(path.find('/', start), path.size());
+            const std::string part = path.substr(start, end - start);
+            if (!part.empty() && part != ".") out += "/" + part;
+            start = end + 1;
+        }
+        if (!path.starts_with('/')) return out.empty() ? "." : out.substr(1);
+        return out.empty() ? "/" : out;
     }
 };
 

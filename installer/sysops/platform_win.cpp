@@ -15,7 +15,9 @@
 #include "installer/sysops/platform.h"
 #include "installer/sysops/win/entry_removal.h"
 #include "installer/sysops/win/file_transfer.h"
+#include "installer/sysops/win/folder_handle.h"
 #include "installer/sysops/win/hidden_process.h"
+#include "installer/sysops/win/path_compare.h"
 #include "installer/sysops/win/process_list.h"
 #include "installer/sysops/win/registry_key.h"
 #include "installer/sysops/win/shell_link.h"
@@ -165,16 +167,8 @@ class WinPlatform final : public Platform {
         ExitProcess(static_cast<UINT>(code));
     }
 
-    bool kill_processes_by_image_name(const std::string& image_name) override {
-        const std::wstring name = to_wide(image_name);
-        const auto args = taskkill_arguments(image_name, win::is_own_image_name(name), [&name] {
-            std::vector<std::uint32_t> ids;
-            for (const DWORD id : win::processes_named(name)) ids.push_back(id);
-            return ids;
-        });
-        if (!args) return true;  // no other process of that name
-        // taskkill's exit code only says whether a process matched; it is not looked at.
-        return win::run_hidden(win::system_tool_path(L"taskkill.exe"), *args).started;
+    bool kill_processes_of_program(const std::string& program_path) override {
+        return win::end_processes_of_program(to_wide(program_path));
     }
 
     bool grant_users_full_control(const std::string& path,
@@ -416,6 +410,18 @@ class WinPlatform final : public Platform {
                              std::string& error) override {
         return win::delete_key(root, path, error);
     }
+
+    std::unique_ptr<FolderHandle> open_folder(const std::string& path,
+                                              std::string& error) override {
+        return win::open_folder_handle(path, error);
+    }
+
+    bool same_path_text(const std::string& a, const std::string& b) override {
+        return win::same_windows_path(to_wide(a), to_wide(b));
+    }
+
+    // The "runas" verb is always there to ask.
+    bool elevation_available() override { return true; }
 };
 
 }  // namespace

@@ -25,14 +25,24 @@ bool is_admin();
 // reading the arguments or of the start reach the caller.
 void run_as_admin_silent();
 
+// Starts the running program again elevated with `process_args` (every "--elevated" left
+// out) plus "--elevated"; does not wait and does not end this process. False when the start
+// failed or was refused. Errors of the start reach the caller.
+bool start_elevated_copy(const std::vector<std::string>& process_args);
+
 // The relaunch's arguments: the process's arguments without any exact "--elevated", then
 // "--elevated".
 std::vector<std::string> elevation_arguments(const std::vector<std::string>& process_args);
 
-// Forcibly ends every running process with the image name `proc_name` (never this one),
+// Forcibly ends every running process whose program file is the file at `program_path` (the
+// installation's program, not any program of the same name elsewhere; never this process),
 // then pauses 1.5 s; the pause is skipped when ending could not be attempted at all. Never
 // throws.
-void close_process(const std::string& proc_name);
+void close_process(const std::string& program_path);
+
+// Whether this process can ask for administrator rights (POSIX: pkexec is installed). Never
+// throws; an error gives false.
+bool elevation_available();
 
 // --- folders and files ---------------------------------------------------------------
 

@@ -1,13 +1,12 @@
 #include "installer/sysops/uninstall_removal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
-#include <set>
 
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
+#include "installer/sysops/uninstall_script.h"
 
 namespace varnel {
 namespace {
@@ -15,34 +14,76 @@ namespace {
 // The desktop folder names the installer looks for below a profile folder.
 constexpr std::string_view kDesktopNames[] = {"Desktop", "Рабочий стол"};
 constexpr std::size_t kListedUserFiles = 10;
+// The uninstall script is two short lines; anything much larger is not the installer's.
+constexpr std::uintmax_t kLargestScript = 64 * 1024;
 
 std::string error_text(const std::exception& e) { return e.what(); }
 
+std::string script_name(const Config& cfg) { return "Uninstall_" + cfg.app_name + ".vbs"; }
+
+std::string entry_name(RegistryRoot root, const Config& cfg) {
+    return (root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
+           cfg.reg_uninstall_path;
+}
+
+std::string file_name_of(const Platform& p, const std::string& path) {
+    const std::string parent = parent_folder(p, path);
+    return parent.empty() ? path : path.substr(parent.size() + 1);
+}
+
+// Equal as the platform compares paths, or two names of one existing file.
+bool same_path(Platform& p, const std::string& a, const std::string& b) {
+    return p.same_path_text(a, b) || p.same_file(a, b);
+}
+
+// The parts of a relative payload path.
+std::vector<std::string> split_relative(const std::string& relative) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto cut = relative.find('/', start);
+        parts.push_back(relative.substr(start, cut - start));
+        if (cut == std::string::npos) return parts;
+        start = cut + 1;
+    }
+}
+
 class Removal {
   public:
-    Removal(Platform& p, const Config& cfg, const UninstallRequest& request)
-        : p_(p), cfg_(cfg), request_(request) {}
+    Removal(Platform& p, const Config& cfg, const UninstallRequest& request,
+            InstallationCheck check)
+        : p_(p), cfg_(cfg), request_(request), check_(std::move(check)) {}
 
     UninstallReport run() {
-        const std::string& own = request_.program_path;
-        report_.install_dir = parent_folder(p_, own);
-        if (report_.install_dir.empty()) {
-            report_.failed.push_back({own, "the program's folder is not known"});
+        report_.install_dir = check_.install_dir;
+        if (check_.kind == InstallationKind::None || !check_.folder) {
+            report_.not_installation = check_.reason;
+            report_.unreadable_entries = check_.unreadable_entries;
             return std::move(report_);
         }
-        close_process(cfg_.exe_filename);
+        if (check_.kind == InstallationKind::Moved) report_.moved_from = check_.old_dir;
+        FolderHandle& dir = *check_.folder;
+        own_name_ = file_name_of(p_, request_.program_path);
+        // Other copies of this very program file; a file put at its name since is not ours and
+        // whatever runs from it is left alone.
+        if (dir.is_running_program(own_name_)) close_process(request_.program_path);
 
-        step([&] { remove_payload(); });
-        for (const std::string& name : installer_written_files(cfg_, request_.desktop_entry_icon)) {
-            step([&] {
-                remove_ours(join_path(p_, report_.install_dir, name),
-                            name.ends_with(".png") ? "icon" : "uninstall script");
-            });
+        step([&] { remove_payload(dir); });
+        step([&] { remove_own_file(dir); });
+        if (program_left_) {
+            keep_registration(dir);
+        } else {
+            for (const std::string& name :
+                 installer_written_files(cfg_, request_.desktop_entry_icon)) {
+                step([&] {
+                    remove_ours(dir, name, name.ends_with(".png") ? "icon" : "uninstall script");
+                });
+            }
+            step([&] { remove_shortcuts(); });
+            // Last: while the entry stands, the installation can still be removed.
+            for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+                step([&] { remove_entry(root); });
         }
-        step([&] { remove_shortcuts(); });
-        for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-            step([&] { remove_entry(root); });
-        step([&] { remove_own_file(); });
         step([&] { remove_install_folder(); });
         return std::move(report_);
     }
@@ -60,41 +101,20 @@ class Removal {
         }
     }
 
-    // Equal as the platform compares paths (Windows ignores letter case and takes '/' for
-    // '\', a trailing separator changes nothing), or two names of one existing file.
-    bool same_path(const std::string& a, const std::string& b) const {
-        return same_text(a, b) || p_.same_file(a, b);
-    }
-
-    bool same_text(std::string a, std::string b) const {
-        const auto normalise = [this](std::string& s) {
-            while (s.size() > 1 && p_.is_path_separator(s.back())) s.pop_back();
-            if (p_.path_separator() != '\\') return;
-            for (char& c : s) {
-                if (c == '/') c = '\\';
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-        };
-        normalise(a);
-        normalise(b);
-        return a == b;
-    }
-
-    std::string payload_path(const std::string& relative) const {
-        std::string native = relative;
-        std::replace(native.begin(), native.end(), '/', p_.path_separator());
-        return join_path(p_, report_.install_dir, native);
+    std::string child(const FolderHandle& folder, const std::string& name) const {
+        return join_path(p_, folder.path(), name);
     }
 
     // A file or a link of ours: a link goes as a link, a folder standing there stays.
-    void remove_ours(const std::string& path, const std::string& what) {
-        switch (p_.entry_kind(path)) {
+    void remove_ours(FolderHandle& folder, const std::string& name, const std::string& what) {
+        const std::string path = child(folder, name);
+        switch (folder.entry_kind(name)) {
             case EntryKind::Missing:
                 return;
             case EntryKind::File:
             case EntryKind::Link: {
                 std::string error;
-                if (p_.remove_file(path, error))
+                if (folder.remove_file(name, error))
                     report_.removed.push_back({what, path});
                 else
                     report_.failed.push_back({path, error});
@@ -109,50 +129,182 @@ class Removal {
         }
     }
 
-    void remove_payload() {
-        std::set<std::string> folders;
-        for (const std::string& relative : request_.payload_files) {
-            const std::string path = payload_path(relative);
-            if (same_path(path, request_.program_path)) continue;  // last, see remove_own_file
-            step([&] { remove_ours(path, "program file"); });
-            for (auto cut = relative.rfind('/'); cut != std::string::npos && cut > 0;
-                 cut = relative.rfind('/', cut - 1))
-                folders.insert(relative.substr(0, cut));
+    // A payload file goes only while it holds the content that was installed.
+    void remove_program_file(FolderHandle& folder, const std::string& name,
+                             const qor::Digest& recorded) {
+        const std::string path = child(folder, name);
+        if (folder.entry_kind(name) == EntryKind::File) {
+            std::string error;
+            const auto digest = folder.file_digest(name, error);
+            if (!digest) {
+                report_.failed.push_back({path, "could not be read: " + error});
+                program_left_ = true;
+                return;
+            }
+            if (*digest != recorded) {
+                report_.changed.push_back({path, "changed since installation"});
+                return;
+            }
+        }
+        const std::size_t failures = report_.failed.size();
+        remove_ours(folder, name, "program file");
+        if (report_.failed.size() != failures) program_left_ = true;
+    }
+
+    void remove_payload(FolderHandle& root) {
+        std::vector<std::vector<std::string>> folders;  // payload sub-folders, as parts
+        for (const qor::ShippedFile& file : request_.payload_files) {
+            const std::vector<std::string> parts = split_relative(file.path);
+            if (parts.size() == 1 && p_.same_path_text(parts[0], own_name_)) continue;
+            step([&] {
+                std::shared_ptr<FolderHandle> folder = open_below(root, parts, parts.size() - 1);
+                if (folder) remove_program_file(*folder, parts.back(), file.digest);
+            });
+            for (std::size_t depth = parts.size() - 1; depth > 0; --depth) {
+                std::vector<std::string> prefix(parts.begin(),
+                                                parts.begin() + static_cast<std::ptrdiff_t>(depth));
+                if (std::find(folders.begin(), folders.end(), prefix) == folders.end())
+                    folders.push_back(prefix);
+            }
         }
         // The payload's own sub-folders, deepest first, when nothing else is in them.
-        std::vector<std::string> deepest_first(folders.rbegin(), folders.rend());
-        std::stable_sort(deepest_first.begin(), deepest_first.end(),
-                         [](const std::string& a, const std::string& b) {
-                             return std::count(a.begin(), a.end(), '/') >
-                                    std::count(b.begin(), b.end(), '/');
-                         });
-        for (const std::string& relative : deepest_first) {
-            const std::string path = payload_path(relative);
-            std::string error;
-            if (p_.entry_kind(path) != EntryKind::Folder) continue;
-            if (p_.remove_empty_directory(path, error))
-                report_.removed.push_back({"program folder", path});
-            else if (relative.find('/') == std::string::npos)
-                report_.user_files.push_back(relative + p_.path_separator());
+        std::stable_sort(folders.begin(), folders.end(),
+                         [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        for (const std::vector<std::string>& parts : folders) {
+            step([&] {
+                std::shared_ptr<FolderHandle> parent = open_below(root, parts, parts.size() - 1);
+                if (!parent || parent->entry_kind(parts.back()) != EntryKind::Folder) return;
+                std::string error;
+                if (parent->remove_folder(parts.back(), error))
+                    report_.removed.push_back({"program folder", child(*parent, parts.back())});
+                else if (parts.size() == 1)
+                    report_.user_files.push_back(parts[0] + p_.path_separator());
+            });
         }
     }
 
+    // The folder `parts[0..count)` below `root`, each opened without following a link; nullptr
+    // when one is missing, and a note when something else stands in a folder's place.
+    std::shared_ptr<FolderHandle> open_below(FolderHandle& root,
+                                             const std::vector<std::string>& parts,
+                                             std::size_t count) {
+        std::shared_ptr<FolderHandle> folder(&root, [](FolderHandle*) {});
+        for (std::size_t i = 0; i < count; ++i) {
+            const EntryKind kind = folder->entry_kind(parts[i]);
+            if (kind == EntryKind::Missing) return nullptr;
+            std::string error;
+            std::shared_ptr<FolderHandle> next = folder->open_folder(parts[i], error);
+            if (!next) {
+                const std::string path = child(*folder, parts[i]);
+                if (std::find_if(report_.not_ours.begin(), report_.not_ours.end(),
+                                 [&](const KeptItem& k) { return k.path == path; }) ==
+                    report_.not_ours.end())
+                    report_.not_ours.push_back(
+                        {path, kind == EntryKind::Link
+                                   ? "a link stands where a program folder was installed; not "
+                                     "followed"
+                                   : error});
+                return nullptr;
+            }
+            folder = std::move(next);
+        }
+        return folder;
+    }
+
+    void remove_own_file(FolderHandle& dir) {
+        const std::string own = child(dir, own_name_);
+        const EntryKind kind = dir.entry_kind(own_name_);
+        if (kind == EntryKind::Missing) return;
+        if (kind == EntryKind::File && !dir.is_running_program(own_name_)) {
+            // Put there after the program started: it is not the installed program.
+            report_.changed.push_back({own, "changed since installation"});
+            return;
+        }
+        if (kind != EntryKind::File || p_.running_program_removable()) {
+            const std::size_t failures = report_.failed.size();
+            remove_ours(dir, own_name_, "program file");
+            if (report_.failed.size() != failures) program_left_ = true;
+            return;
+        }
+        std::string error;
+        if (p_.remove_at_restart(own, error)) {
+            report_.at_restart.push_back({"program file", own});
+            return;
+        }
+        report_.failed.push_back({own,
+                                  "in use by the uninstaller, and it could not be "
+                                  "scheduled for removal at restart: " +
+                                      error});
+        program_left_ = true;
+    }
+
+    // Program files stay: whatever lets the user start or remove them stays with them.
+    void keep_registration(FolderHandle& dir) {
+        constexpr const char* kWhy = "kept while program files of this installation remain";
+        for (const std::string& name : installer_written_files(cfg_, request_.desktop_entry_icon))
+            if (dir.entry_kind(name) != EntryKind::Missing)
+                report_.kept_for_program.push_back({child(dir, name), kWhy});
+        for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
+            std::string location;
+            if (p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation",
+                                        location) == RegistryRead::Found &&
+                same_path(p_, location, report_.install_dir))
+                report_.kept_for_program.push_back({entry_name(root, cfg_), kWhy});
+        }
+        report_.kept_for_program.push_back({"the desktop and Start-menu shortcuts", kWhy});
+    }
+
+    // The folder at `path`, not entered when a link stands in its place.
+    std::shared_ptr<FolderHandle> open_shortcut_folder(const std::string& path) {
+        switch (p_.entry_kind(path)) {
+            case EntryKind::Missing:
+                return nullptr;
+            case EntryKind::Folder:
+                break;
+            default:
+                report_.not_ours.push_back({path,
+                                            "a link stands in place of the folder; not "
+                                            "followed"});
+                return nullptr;
+        }
+        std::string error;
+        std::shared_ptr<FolderHandle> folder = p_.open_folder(path, error);
+        if (!folder) report_.not_ours.push_back({path, error});
+        return folder;
+    }
+
+    // The program file is already gone when the shortcuts are looked at: its folder (still
+    // there) and its name tell it.
+    bool starts_this_program(const std::string& target) {
+        const std::string folder = parent_folder(p_, target);
+        return !folder.empty() && p_.same_path_text(file_name_of(p_, target), own_name_) &&
+               same_path(p_, folder, report_.install_dir);
+    }
+
     // A shortcut is ours when it starts this installation's program.
-    bool remove_shortcut(const std::string& path, const std::string& what) {
-        const EntryKind kind = p_.entry_kind(path);
+    bool remove_shortcut(FolderHandle& folder, const std::string& name, const std::string& what) {
+        const std::string path = child(folder, name);
+        const EntryKind kind = folder.entry_kind(name);
         if (kind == EntryKind::Missing || kind == EntryKind::Folder) return false;
         if (kind != EntryKind::File) {
             report_.not_ours.push_back({path, "a link stands where the shortcut was written"});
             return false;
         }
-        const auto target = p_.read_shell_link_target(path);
-        if (!target || !same_path(*target, request_.program_path)) {
+        const auto target = folder.shortcut_target(name);
+        if (target && !report_.moved_from.empty() &&
+            same_path(p_, parent_folder(p_, *target), report_.moved_from)) {
+            report_.not_ours.push_back({path, "it starts the program at its old place, " +
+                                                  report_.moved_from +
+                                                  ", and belongs to that place: kept"});
+            return false;
+        }
+        if (!target || !starts_this_program(*target)) {
             report_.not_ours.push_back({path, target ? "it starts another program: " + *target
                                                      : "not a readable shortcut"});
             return false;
         }
         std::string error;
-        if (!p_.remove_file(path, error)) {
+        if (!folder.remove_file(name, error)) {
             report_.failed.push_back({path, error});
             return false;
         }
@@ -172,36 +324,58 @@ class Removal {
                     desktops.push_back(folder);
             }
         }
-        for (const std::string& folder : desktops)
-            step([&] { remove_shortcut(join_path(p_, folder, link_name), "desktop shortcut"); });
+        for (const std::string& path : desktops) {
+            step([&] {
+                if (auto folder = open_shortcut_folder(path))
+                    remove_shortcut(*folder, link_name, "desktop shortcut");
+            });
+        }
 
         // The installer's Start-menu folder, and the other base it may have chosen when the
         // environment differed.
-        std::vector<std::string> menus;
+        std::vector<std::string> bases;
         for (const char* base_variable : {"PROGRAMDATA", "APPDATA"}) {
             const std::string base = p_.get_env(base_variable).value_or("");
-            if (base.empty()) continue;
-            std::string menu = base;
-            for (const std::string& part : p_.start_menu_programs_subpath())
-                menu = join_path(p_, menu, part);
-            menu = join_path(p_, menu, cfg_.app_name);
-            if (std::find(menus.begin(), menus.end(), menu) == menus.end()) menus.push_back(menu);
+            if (!base.empty() && std::find(bases.begin(), bases.end(), base) == bases.end())
+                bases.push_back(base);
         }
-        for (const std::string& menu : menus) {
-            step([&] {
-                if (!remove_shortcut(join_path(p_, menu, link_name), "Start-menu shortcut")) return;
-                // The product's folder goes when nothing else is in it.
-                std::string error;
-                if (p_.remove_empty_directory(menu, error))
-                    report_.removed.push_back({"Start-menu folder", menu});
-            });
+        for (const std::string& base : bases) step([&] { remove_menu_shortcut(base, link_name); });
+    }
+
+    void remove_menu_shortcut(const std::string& base, const std::string& link_name) {
+        const std::vector<std::string> below = p_.start_menu_programs_subpath();
+        std::shared_ptr<FolderHandle> folder = open_shortcut_folder(join_path(p_, base, below[0]));
+        std::vector<std::string> rest(below.begin() + 1, below.end());
+        rest.push_back(cfg_.app_name);
+        std::shared_ptr<FolderHandle> parent;
+        for (const std::string& name : rest) {
+            if (!folder) return;
+            const EntryKind kind = folder->entry_kind(name);
+            if (kind == EntryKind::Missing) return;
+            std::string error;
+            std::shared_ptr<FolderHandle> next = folder->open_folder(name, error);
+            if (!next) {
+                report_.not_ours.push_back(
+                    {child(*folder, name), kind == EntryKind::Link
+                                               ? "a link stands in place of the folder; not "
+                                                 "followed"
+                                               : error});
+                return;
+            }
+            parent = std::move(folder);
+            folder = std::move(next);
         }
+        if (!remove_shortcut(*folder, link_name, "Start-menu shortcut")) return;
+        // The product's folder goes when nothing else is in it.
+        const std::string menu = folder->path();
+        folder.reset();
+        std::string error;
+        if (parent->remove_folder(cfg_.app_name, error))
+            report_.removed.push_back({"Start-menu folder", menu});
     }
 
     void remove_entry(RegistryRoot root) {
-        const std::string name =
-            (root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
-            cfg_.reg_uninstall_path;
+        const std::string name = entry_name(root, cfg_);
         std::string location;
         switch (
             p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation", location)) {
@@ -210,10 +384,18 @@ class Removal {
             case RegistryRead::NoValue:
                 report_.not_ours.push_back({name, "it names no installation folder"});
                 return;
+            case RegistryRead::Failed:
+                report_.failed.push_back({name, "could not be read: " + location});
+                return;
             case RegistryRead::Found:
                 break;
         }
-        if (!same_path(location, report_.install_dir)) {
+        if (!report_.moved_from.empty() && same_path(p_, location, report_.moved_from)) {
+            report_.not_ours.push_back(
+                {name, "it belongs to the old place of this installation, " + location + ": kept"});
+            return;
+        }
+        if (!same_path(p_, location, report_.install_dir)) {
             report_.not_ours.push_back({name, "it belongs to the installation in " + location});
             return;
         }
@@ -224,81 +406,156 @@ class Removal {
             report_.failed.push_back({name, error});
     }
 
-    void remove_own_file() {
-        const std::string& own = request_.program_path;
-        if (p_.running_program_removable()) {
-            remove_ours(own, "program file");
-            return;
-        }
-        if (p_.entry_kind(own) != EntryKind::File) {
-            remove_ours(own, "program file");
-            return;
-        }
-        std::string error;
-        if (p_.remove_at_restart(own, error))
-            report_.at_restart.push_back({"program file", own});
-        else
-            report_.failed.push_back({own,
-                                      "in use by the uninstaller, and it could not be "
-                                      "scheduled for removal at restart: " +
-                                          error});
-    }
-
     // The names directly in the installation folder that the installer puts there.
     bool installed_name(const std::string& name) const {
         std::vector<std::string> ours = installer_written_files(cfg_, request_.desktop_entry_icon);
-        for (const std::string& relative : request_.payload_files)
-            ours.push_back(relative.substr(0, relative.find('/')));
-        ours.push_back(request_.program_path.substr(report_.install_dir.size() + 1));
+        for (const qor::ShippedFile& file : request_.payload_files)
+            ours.push_back(file.path.substr(0, file.path.find('/')));
+        ours.push_back(own_name_);
         return std::any_of(ours.begin(), ours.end(),
-                           [&](const std::string& o) { return same_text(o, name); });
+                           [&](const std::string& o) { return p_.same_path_text(o, name); });
     }
 
     bool scheduled(const std::string& path) const {
         return std::any_of(report_.at_restart.begin(), report_.at_restart.end(),
-                           [&](const RemovedItem& item) { return same_path(item.path, path); });
+                           [&](const RemovedItem& item) { return item.path == path; });
+    }
+
+    bool reported(const std::string& path) const {
+        const auto named = [&](const KeptItem& k) { return k.path == path; };
+        return std::any_of(report_.changed.begin(), report_.changed.end(), named);
     }
 
     void remove_install_folder() {
-        const std::string& dir = report_.install_dir;
-        if (p_.entry_kind(dir) != EntryKind::Folder) return;
         std::vector<std::string> ours_left;
-        for (const DirectoryEntry& entry : p_.list_directory(dir)) {
-            if (!installed_name(entry.name))
+        for (const DirectoryEntry& entry : check_.folder->list()) {
+            const std::string path = child(*check_.folder, entry.name);
+            if (!installed_name(entry.name) || reported(path))
                 report_.user_files.push_back(entry.name);
-            else if (!scheduled(join_path(p_, dir, entry.name)))
+            else if (!scheduled(path))
                 ours_left.push_back(entry.name);
         }
         // Files the user put there keep the folder, and so does what of ours could not go
         // (already reported).
         if (!report_.user_files.empty()) {
             std::sort(report_.user_files.begin(), report_.user_files.end());
+            report_.user_files.erase(
+                std::unique(report_.user_files.begin(), report_.user_files.end()),
+                report_.user_files.end());
             return;
         }
         if (!ours_left.empty()) return;
+        // The folder is no longer held open (Windows: a held folder cannot be removed).
+        check_.folder.reset();
+        const std::string& path = report_.install_dir;
         std::string error;
         if (!report_.at_restart.empty()) {
             // Removed after the scheduled file, once the folder is empty.
-            if (p_.remove_at_restart(dir, error))
-                report_.at_restart.push_back({"installation folder", dir});
+            if (p_.remove_at_restart(path, error))
+                report_.at_restart.push_back({"installation folder", path});
             else
-                report_.failed.push_back({dir, error});
+                report_.failed.push_back({path, error});
             return;
         }
-        if (p_.remove_empty_directory(dir, error))
-            report_.removed.push_back({"installation folder", dir});
+        // Only the folder that was opened, and only while it is still a folder at its path.
+        if (p_.entry_kind(path) != EntryKind::Folder) return;
+        if (p_.remove_empty_directory(path, error))
+            report_.removed.push_back({"installation folder", path});
         else
-            report_.failed.push_back({dir, error});
+            report_.failed.push_back({path, error});
     }
 
     Platform& p_;
     const Config& cfg_;
     const UninstallRequest& request_;
+    InstallationCheck check_;
     UninstallReport report_;
+    std::string own_name_;
+    bool program_left_ = false;  // a program file of ours could not be removed
+};
+
+// The installation's identity, from the registration the installer made.
+class Recognition {
+  public:
+    Recognition(Platform& p, const Config& cfg, const UninstallRequest& request)
+        : p_(p), cfg_(cfg), request_(request) {}
+
+    InstallationCheck run() {
+        check_.install_dir = parent_folder(p_, request_.program_path);
+        if (check_.install_dir.empty()) return refuse("the program's folder is not known");
+        std::string error;
+        check_.folder = p_.open_folder(check_.install_dir, error);
+        if (!check_.folder) return refuse("the folder cannot be opened: " + error);
+        check_.writable = check_.folder->writable();
+
+        for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
+            std::string location;
+            switch (p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation",
+                                            location)) {
+                case RegistryRead::Found:
+                    if (same_path(p_, location, check_.install_dir))
+                        check_.kind = InstallationKind::Registered;
+                    break;
+                case RegistryRead::Failed:
+                    check_.unreadable_entries.push_back({entry_name(root, cfg_), location});
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (check_.kind != InstallationKind::None) return std::move(check_);
+
+        const std::string script = script_name(cfg_);
+        if (check_.folder->entry_kind(script) == EntryKind::Missing)
+            return refuse(
+                "no uninstall entry names this folder, and it holds no uninstall "
+                "script of " +
+                cfg_.app_name);
+        const auto bytes = check_.folder->read_file(script, kLargestScript, error);
+        const auto program = bytes ? uninstall_script_program(*bytes) : std::nullopt;
+        if (!program)
+            return refuse("no uninstall entry names this folder, and its " + script +
+                          " is not the one the installer writes");
+        if (same_path(p_, *program, request_.program_path)) {
+            check_.kind = InstallationKind::Scripted;
+        } else if (p_.entry_kind(*program) == EntryKind::Missing &&
+                   p_.entry_kind(parent_folder(p_, *program)) == EntryKind::Missing) {
+            // The installer put it elsewhere, and nothing is left at that place: this folder is
+            // that installation, moved.
+            check_.kind = InstallationKind::Moved;
+            check_.old_dir = parent_folder(p_, *program);
+        } else {
+            return refuse("it is a copy: its uninstall script belongs to the installation in " +
+                          parent_folder(p_, *program));
+        }
+        return std::move(check_);
+    }
+
+  private:
+    InstallationCheck refuse(std::string reason) {
+        check_.kind = InstallationKind::None;
+        check_.reason = std::move(reason);
+        check_.folder.reset();
+        return std::move(check_);
+    }
+
+    Platform& p_;
+    const Config& cfg_;
+    const UninstallRequest& request_;
+    InstallationCheck check_;
 };
 
 void append_list(std::string& text, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) text += "\n\u2022 " + line;
+}
+
+// "entry" -> "entries", "shortcut" -> "shortcuts".
+std::string plural(const std::string& noun) {
+    const bool consonant_y =
+        noun.size() >= 2 && noun.back() == 'y' &&
+        std::string_view("aeiou").find(noun[noun.size() - 2]) == std::string_view::npos;
+    if (consonant_y) return noun.substr(0, noun.size() - 1) + "ies";
+    return noun + "s";
 }
 
 std::vector<std::string> removed_lines(const std::vector<RemovedItem>& items) {
@@ -314,7 +571,7 @@ std::vector<std::string> removed_lines(const std::vector<RemovedItem>& items) {
     }
     std::vector<std::string> lines;
     for (const auto& [what, count] : counts)
-        lines.push_back(count == 1 ? what : what + "s (" + std::to_string(count) + ")");
+        lines.push_back(count == 1 ? what : plural(what) + " (" + std::to_string(count) + ")");
     return lines;
 }
 
@@ -322,6 +579,17 @@ std::vector<std::string> kept_lines(const std::vector<KeptItem>& items) {
     std::vector<std::string> lines;
     for (const KeptItem& item : items) lines.push_back(item.path + ": " + item.reason);
     return lines;
+}
+
+std::string not_installation_text(const std::string& install_dir, const std::string& reason,
+                                  const std::vector<KeptItem>& unreadable, const Config& cfg) {
+    std::string text = "The folder " + install_dir + " is not an installation of " + cfg.app_name +
+                       ": " + reason + ".\n\nNothing was removed.";
+    if (!unreadable.empty()) {
+        text += "\n\nAn uninstall entry could not be read:";
+        append_list(text, kept_lines(unreadable));
+    }
+    return text;
 }
 
 }  // namespace
@@ -333,9 +601,36 @@ std::vector<std::string> installer_written_files(const Config& cfg, bool desktop
     return names;
 }
 
-UninstallReport uninstall_installation(const UninstallRequest& request, const Config& cfg) {
+InstallationCheck check_installation(const UninstallRequest& request, const Config& cfg) {
     try {
-        return Removal(platform(), cfg, request).run();
+        return Recognition(platform(), cfg, request).run();
+    } catch (const std::exception& e) {
+        InstallationCheck check;
+        check.reason = e.what();
+        return check;
+    } catch (...) {
+        InstallationCheck check;
+        check.reason = "unknown error";
+        return check;
+    }
+}
+
+UninstallerStep uninstaller_first_step(const InstallationCheck& check, bool elevated) {
+    if (check.kind == InstallationKind::None || !check.folder)
+        return UninstallerStep::NotAnInstallation;
+    if (check.writable || elevated || is_admin()) return UninstallerStep::AskTheQuestion;
+    return elevation_available() ? UninstallerStep::AskForRights
+                                 : UninstallerStep::NoWayToAskForRights;
+}
+
+UninstallReport uninstall_installation(const UninstallRequest& request, const Config& cfg) {
+    return uninstall_installation(check_installation(request, cfg), request, cfg);
+}
+
+UninstallReport uninstall_installation(InstallationCheck check, const UninstallRequest& request,
+                                       const Config& cfg) {
+    try {
+        return Removal(platform(), cfg, request, std::move(check)).run();
     } catch (const std::exception& e) {
         UninstallReport report;
         report.failed.push_back({request.program_path, e.what()});
@@ -361,10 +656,31 @@ std::string uninstall_question(const std::string& install_dir, const Config& cfg
 
 std::string uninstall_summary_title() { return "Uninstall finished"; }
 
-bool uninstall_incomplete(const UninstallReport& report) { return !report.failed.empty(); }
+bool uninstall_incomplete(const UninstallReport& report) {
+    return !report.failed.empty() || !report.not_installation.empty();
+}
+
+std::string not_installation_title(const Config& cfg) {
+    return "Uninstall " + cfg.app_name + ": not an installation";
+}
+
+std::string not_installation_message(const InstallationCheck& check, const Config& cfg) {
+    return not_installation_text(check.install_dir, check.reason, check.unreadable_entries, cfg);
+}
+
+std::string rights_needed_message(const std::string& install_dir, bool tool_missing,
+                                  const Config& cfg) {
+    return "Removing " + cfg.app_name + " from " + install_dir + " needs administrator rights, " +
+           (tool_missing ? "and this system has no way to ask for them (pkexec is not installed)."
+                         : "and they were refused or could not be asked for.") +
+           "\n\nNothing was removed. Run the uninstaller as the administrator.";
+}
 
 std::string uninstall_summary(const UninstallReport& report, const Config& cfg) {
     std::string text;
+    if (!report.not_installation.empty())
+        return not_installation_text(report.install_dir, report.not_installation,
+                                     report.unreadable_entries, cfg);
     if (uninstall_incomplete(report))
         text = cfg.app_name + " could not be removed completely.";
     else if (report.removed.empty() && report.at_restart.empty())
@@ -372,6 +688,10 @@ std::string uninstall_summary(const UninstallReport& report, const Config& cfg) 
     else
         text = cfg.app_name + " has been removed from this computer.";
 
+    if (!report.moved_from.empty())
+        text += "\n\nThis folder was moved here after the installation, from " + report.moved_from +
+                ". The shortcuts and the entry in the list of installed programs belong to that "
+                "old place and were kept.";
     if (!report.removed.empty()) {
         text += "\n\nRemoved:";
         append_list(text, removed_lines(report.removed));
@@ -387,6 +707,20 @@ std::string uninstall_summary(const UninstallReport& report, const Config& cfg) 
     if (!report.failed.empty()) {
         text += "\n\nCould not be removed:";
         append_list(text, kept_lines(report.failed));
+    }
+    if (!report.kept_for_program.empty()) {
+        text +=
+            "\n\nKept while program files of this installation remain (run the "
+            "uninstaller again once they can be removed):";
+        std::vector<std::string> lines;
+        for (const KeptItem& item : report.kept_for_program) lines.push_back(item.path);
+        append_list(text, lines);
+    }
+    if (!report.changed.empty()) {
+        text += "\n\nKept, changed since installation (not the installed content):";
+        std::vector<std::string> lines;
+        for (const KeptItem& item : report.changed) lines.push_back(item.path);
+        append_list(text, lines);
     }
     if (!report.not_ours.empty()) {
         text += "\n\nLeft in place, not part of this installation:";

@@ -15,4 +15,9 @@ std::string uninstall_script_text(std::string_view exe_path, std::string_view ve
 // UTF-8.
 std::optional<std::string> to_utf16le_with_bom(std::string_view utf8);
 
+// The program that a script made by uninstall_script_text starts, read back from the script's
+// bytes in either encoding the installer writes (UTF-16LE with the mark, or UTF-8); nullopt
+// for any other content, so that an edited or foreign script is never taken for ours.
+std::optional<std::string> uninstall_script_program(std::string_view bytes);
+
 }  // namespace varnel

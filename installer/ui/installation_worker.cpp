@@ -39,7 +39,7 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
     try {
         // 1. End running copies of the program.
         update_progress(15, QStringLiteral("Closing previous version..."));
-        close_process(cfg.exe_filename);
+        close_process(join_path(sys, install_dir, cfg.exe_filename));
 
         // 2. Wait for the agreement.
         update_progress(30, QStringLiteral("Waiting for license acceptance..."));
@@ -83,7 +83,7 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
         // A failure deletes only what this run made: the program of an earlier installation
         // (or a user's own file of that name) is overwritten by the copy but never deleted.
         const bool program_was_there = sys.exists(dest_exe);
-        close_process(cfg.exe_filename);
+        close_process(dest_exe);
         sys.sleep_for(kSettleAfterClose);
 
         bool copied = false;

@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QStringList>
 
 #include "installer/sysops/gui/sysops_gui.h"
+#include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
 #include "installer/ui/elevation_gate.h"
 #include "installer/ui/error_reporter.h"
@@ -35,6 +37,13 @@ InstallerWindow::InstallerWindow(Splash* splash, const Config& config)
     if (elevation_gate_fires(
             cfg.require_admin, [] { return is_admin(); }, command_line())) {
         if (_splash) _splash->close();
+        if (!elevation_available()) {
+            // A silent exit would leave the user guessing why nothing happened.
+            QMessageBox::critical(nullptr, qstr(elevation_unavailable_title()),
+                                  qstr(elevation_unavailable_message(cfg.app_name)));
+            platform().exit_process(1);
+            return;  // only where the platform's exit returns
+        }
         run_as_admin_silent();
         return;  // only where the platform's exit returns
     }

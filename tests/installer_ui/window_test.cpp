@@ -121,6 +121,29 @@ TEST(InstallerWindowGate, WithoutRightsTheSplashClosesAndAnElevatedCopyStarts) {
     window.run();  // returns at once
 }
 
+// Without a way to ask for rights, one box says why nothing happens, and the installer ends
+// with 1 instead of silently.
+TEST(InstallerWindowGate, WithoutAnElevationToolOneBoxSaysWhy) {
+    testing::FakePlatform fake;
+    fake.admin = false;
+    fake.elevation_tool = false;
+    ScopedPlatform scoped(fake);
+    ModalAnswerer answerer;
+    RecordingSplash splash;
+    InstallerWindow window(&splash);
+    InstallerWindowProbe state(window);
+    EXPECT_EQ(splash.calls, std::vector<std::string>{"close"});
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, "Administrator rights needed");
+    EXPECT_TRUE(answerer.boxes()[0].text.startsWith(
+        "Installing Qor Lumet needs administrator rights, and this system has no way to ask "
+        "for them (pkexec is not installed).\n\nNothing was installed."))
+        << answerer.boxes()[0].text.toStdString();
+    EXPECT_TRUE(fake.elevated_starts.empty());
+    EXPECT_EQ(fake.exit_codes, std::vector<int>{1});
+    EXPECT_TRUE(state.root().isNull()) << "no window is built";
+}
+
 TEST(InstallerWindowGate, RightsOrNoRequirementBuildTheWindow) {
     testing::FakePlatform fake;
     fake.admin = true;

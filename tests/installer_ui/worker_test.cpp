@@ -97,7 +97,8 @@ TEST_F(WorkerFixture, InstallsTheProgramFolderWithLinksScriptAndEntry) {
               (std::vector<std::string>{target() + "/main", desktop_link(), menu_link()}));
     EXPECT_EQ(state.progress_var().get(), 100);
     // Running copies were ended twice, and each end was followed by its pause.
-    EXPECT_EQ(quiet.kills(), (std::vector<std::string>{"main", "main"}));
+    // Only the copies of this installation's program: named by its path in the folder.
+    EXPECT_EQ(quiet.kills(), (std::vector<std::string>{target() + "/main", target() + "/main"}));
     const auto sleeps = quiet.sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 1500ms), 2);
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 500ms), 1);

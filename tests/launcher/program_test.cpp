@@ -79,6 +79,8 @@ class ProgramTest : public ::testing::Test {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp_folder.isEmpty() ? temp.path() : temp_folder);
         env.insert("XDG_RUNTIME_DIR", runtime.path());
+        // The uninstall entries the program may look at: none of the machine's.
+        env.insert("QOR_REGISTRY_ROOT", runtime.filePath("registry"));
         env.remove("QT_QPA_PLATFORM");  // a real X window
         // As on a desktop: a UTF-8 locale, in which the program names its windows for X.
         env.insert("LC_ALL", "C.UTF-8");
@@ -455,11 +457,19 @@ TEST_F(ProgramTest, CommandLinesOtherThanTheUninstallArgumentAloneOpenTheAnalyze
     }
 }
 
-// The question, with the application icon and no analyzer window; No (the default answer)
-// ends the program with everything in place. (Yes is not answered here: it ends every
-// process named "main", which only a private PID namespace may do; the end-to-end test of
-// the installed program answers it.)
+// Makes the program's folder an installation as the installer leaves it: its uninstall
+// script (in the UTF-8 form the installer falls back to) names this program.
+void write_uninstall_script(const QTemporaryDir& program) {
+    QFile script(program.filePath("Uninstall_Qor Lumet.vbs"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("Set shell = CreateObject(\"Shell.Application\")\r\nshell.ShellExecute \"" +
+                 program.filePath("main").toUtf8() + "\", \"--uninstall\", \"\", \"runas\", 1\r\n");
+}
+
+// In an installation: the question, with the application icon and no analyzer window; No (the
+// default answer) ends the program with everything in place.
 TEST_F(ProgramTest, TheUninstallArgumentAloneAsksFirstAndNoChangesNothing) {
+    write_uninstall_script(program);
     launch({"--uninstall"});
     const QString question = wait_for_window("^Uninstall Qor Lumet$", kStartTimeoutMs);
     ASSERT_FALSE(question.isEmpty()) << process.readAllStandardError().toStdString();
@@ -470,6 +480,25 @@ TEST_F(ProgramTest, TheUninstallArgumentAloneAsksFirstAndNoChangesNothing) {
     run("xdotool", {"windowfocus", "--sync", question});  // no window manager gives it focus
     press_key("Escape");
     EXPECT_EQ(exit_code(), 0);
+    const QStringList left = QDir(program.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left,
+              (QStringList{"Uninstall_Qor Lumet.vbs", "libanalyzer.so", "liblindrel.so", "main"}));
+}
+
+// A copy of the program folder that no installation made (a download, the build folder): one
+// box says so, nothing is asked and nothing removed, and the program ends with 1.
+TEST_F(ProgramTest, TheUninstallArgumentOutsideAnInstallationRemovesNothing) {
+    launch({"--uninstall"});
+    const QString box =
+        wait_for_window("^Uninstall Qor Lumet: not an installation$", kStartTimeoutMs);
+    ASSERT_FALSE(box.isEmpty()) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(visible_windows("^Uninstall Qor Lumet$").isEmpty());
+    run("xdotool", {"windowfocus", "--sync", box});
+    press_key("Return");
+    EXPECT_EQ(exit_code(), 1);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains("is not an installation of Qor Lumet: no uninstall entry names this "
+                              "folder, and it holds no uninstall script of Qor Lumet."));
     const QStringList left = QDir(program.path()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(left, (QStringList{"libanalyzer.so", "liblindrel.so", "main"}));
 }

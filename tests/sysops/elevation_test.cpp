@@ -95,10 +95,10 @@ TEST_F(ElevationTest, ErrorReadingTheArgumentsReachesTheCallerAndDoesNotExit) {
     EXPECT_TRUE(fake.exit_codes.empty());
 }
 
-TEST_F(ElevationTest, ClosingProcessesEndsByImageNameThenPausesOneAndAHalfSeconds) {
-    close_process("main.exe");
-    EXPECT_EQ(fake.kills, Strings{"main.exe"});
-    EXPECT_EQ(fake.events, Strings({"kill main.exe", "sleep 1500"}));
+TEST_F(ElevationTest, ClosingProcessesEndsByProgramFileThenPausesOneAndAHalfSeconds) {
+    close_process("C:\\Program Files\\Qor Lumet\\main.exe");
+    EXPECT_EQ(fake.kills, Strings{"C:\\Program Files\\Qor Lumet\\main.exe"});
+    EXPECT_EQ(fake.events, Strings({"kill C:\\Program Files\\Qor Lumet\\main.exe", "sleep 1500"}));
 }
 
 TEST_F(ElevationTest, ClosingProcessesSkipsThePauseWhenNothingCouldBeRun) {

@@ -2,6 +2,10 @@
 #include "installer/sysops/posix/ini_registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
 
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
@@ -156,6 +160,53 @@ TEST_F(IniRegistryTest, UnwritableRootLeavesNoEntryAndNoError) {
     EXPECT_FALSE(posix::read_ini_key(root(RegistryRoot::LocalMachine), kKey));
     // The script is written all the same.
     EXPECT_EQ(read_file(install / "Uninstall_Qor Lumet.vbs").substr(0, 2), "\xFF\xFE");
+}
+
+// What may stand at a key's file: each has one outcome, and none blocks (a pipe would block an
+// ordinary open until a writer came).
+TEST_F(IniRegistryTest, WhatStandsAtTheKeysFileIsReadOrRefusedWithoutBlocking) {
+    namespace fs = std::filesystem;
+    using Status = posix::IniKeyRead::Status;
+    const std::string file = tmp / "HKEY_CURRENT_USER/A/B.ini";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        Status status;
+        std::string error;  // Failed: the reason
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, Status::Missing, ""},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, Status::Failed,
+         "not a regular file (a pipe or a device stands where the entry's file belongs)"},
+        {"a folder", [&] { fs::create_directory(file); }, Status::Failed,
+         "a folder stands where the entry's file belongs"},
+        {"a link to a key file",
+         [&] {
+             std::ofstream(tmp / "elsewhere.ini") << "[A\\B]\nName=sz:x\n";
+             fs::create_symlink(tmp / "elsewhere.ini", file);
+         },
+         Status::Failed, "a link stands where the entry's file belongs"},
+        {"CR LF line ends",
+         [&] {
+             std::ofstream(file, std::ios::binary) << "[A\\B]\r\nName=sz:C:\\\\x\r\nN=dword:7\r\n";
+         },
+         Status::Read, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(tmp / "HKEY_CURRENT_USER");
+        fs::create_directories(tmp / "HKEY_CURRENT_USER/A");
+        c.make();
+        const posix::IniKeyRead read =
+            posix::read_ini_key_checked(root(RegistryRoot::CurrentUser), "A\\B");
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.error, c.error);
+        if (c.status == Status::Read) {
+            ASSERT_EQ(read.values.size(), 2u);
+            EXPECT_EQ(read.values[0].text, "C:\\x");
+            EXPECT_EQ(read.values[1].dword, 7u);
+        }
+    }
 }
 
 }  // namespace

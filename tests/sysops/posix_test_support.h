@@ -16,8 +16,10 @@ namespace varnel::testing {
 // A fresh folder below the temporary folder, removed with everything in it at the end.
 class TempDir {
   public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "qor-sysops-XXXXXX").string();
+    TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+    // Below `parent` (for example on the file system of a given file).
+    explicit TempDir(const std::string& parent) {
+        std::string templ = (std::filesystem::path(parent) / "qor-sysops-XXXXXX").string();
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

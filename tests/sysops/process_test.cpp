@@ -1,4 +1,5 @@
-// Ending processes by image name, proven on uniquely named children of this test only.
+// Ending the processes of one program file, proven on programs this test places and starts
+// in its own temporary folders only.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -6,7 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <random>
+#include <set>
 #include <thread>
 
 #include "installer/sysops/posix/posix_process.h"
@@ -21,33 +22,20 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string unique_name(const char* prefix) {
-    std::random_device rd;
-    std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
-                        static_cast<std::uint64_t>(::getpid()));
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(gen()));
-    return std::string(prefix) + buf;
-}
-
-// A copy of sleep under a name that no other program carries, started with "60".
-class NamedSleeper {
+// A process started from `path` (a copy of sleep), asked to sleep a minute.
+class Sleeper {
   public:
-    NamedSleeper(const TempDir& dir, const char* prefix) : name_(unique_name(prefix)) {
-        const std::string path = dir / name_;
-        std::filesystem::copy_file("/bin/sleep", path);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    explicit Sleeper(const std::string& path) {
         char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
         if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0)
             throw std::runtime_error("cannot start " + path);
     }
-    ~NamedSleeper() {
+    ~Sleeper() {
         if (!reaped_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    const std::string& name() const { return name_; }
     pid_t pid() const { return pid_; }
     // The signal that ended it, 0 while it still runs (after waiting up to `timeout`).
     int end_signal(std::chrono::milliseconds timeout) {
@@ -64,61 +52,73 @@ class NamedSleeper {
     }
 
   private:
-    std::string name_;
     pid_t pid_ = 0;
     bool reaped_ = false;
 };
 
-TEST(ProcessTest, EndsEveryProcessOfThatImageNameAndNoOther) {
-    TempDir dir;
-    NamedSleeper target(dir, "qor-target-");
-    NamedSleeper bystander(dir, "qor-bystander-");
-
-    // A second running copy of the target, started from another folder.
-    TempDir other;
-    const std::string copy = other / target.name();
-    std::filesystem::copy_file("/bin/sleep", copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-    pid_t copy_pid = 0;
-    char* argv[] = {const_cast<char*>(copy.c_str()), const_cast<char*>("60"), nullptr};
-    ASSERT_EQ(posix_spawn(&copy_pid, copy.c_str(), nullptr, nullptr, argv, environ), 0);
-
-    const auto found = posix::find_processes_by_image_name(target.name());
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->size(), 2u);
-
-    const auto start = Clock::now();
-    close_process(target.name());
-    EXPECT_GE(Clock::now() - start, 1500ms);  // the pause after ending them
-
-    EXPECT_EQ(target.end_signal(2s), SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(copy_pid, &status, 0), copy_pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_EQ(bystander.end_signal(100ms), 0);  // still running
+// A copy of sleep at `path` (its folders made).
+std::string sleep_copy(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::copy_file("/bin/sleep", path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
 }
 
-TEST(ProcessTest, NameWithoutProcessesReturnsAfterThePause) {
+// The installation's program and an unrelated program of the same name ("main") in another
+// folder: only the processes of the installation's program file end, however many.
+TEST(ProcessTest, EndsEveryProcessOfThatProgramFileAndNoOther) {
+    TempDir dir;
+    const std::string program = sleep_copy(dir / "Qor Lumet/main");
+    const std::string other = sleep_copy(dir / "other/main");
+    Sleeper first(program);
+    Sleeper second(program);
+    Sleeper unrelated(other);
+    std::this_thread::sleep_for(100ms);  // each has replaced its image by now
+
+    const auto found = posix::find_processes_of_program(program);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::set<int>(found->begin(), found->end()),
+              (std::set<int>{first.pid(), second.pid()}));
+
     const auto start = Clock::now();
-    close_process(unique_name("qor-nobody-"));
+    close_process(program);
+    EXPECT_GE(Clock::now() - start, 1500ms);  // the pause after ending them
+
+    EXPECT_EQ(first.end_signal(2s), SIGKILL);
+    EXPECT_EQ(second.end_signal(2s), SIGKILL);
+    EXPECT_EQ(unrelated.end_signal(100ms), 0) << "a program of the same name elsewhere was ended";
+}
+
+// A link standing at the program's name is no program file: what it points at is not ended.
+TEST(ProcessTest, ALinkAtTheProgramsNameEndsNothing) {
+    TempDir dir;
+    const std::string elsewhere = sleep_copy(dir / "elsewhere/tool");
+    std::filesystem::create_directories(dir / "Qor Lumet");
+    std::filesystem::create_symlink(elsewhere, dir / "Qor Lumet/main");
+    Sleeper running(elsewhere);
+    std::this_thread::sleep_for(100ms);
+    close_process(dir / "Qor Lumet/main");
+    EXPECT_EQ(running.end_signal(100ms), 0);
+}
+
+TEST(ProcessTest, MissingProgramReturnsAfterThePause) {
+    TempDir dir;
+    const auto start = Clock::now();
+    close_process(dir / "no such program");
     EXPECT_GE(Clock::now() - start, 1500ms);
     EXPECT_LT(Clock::now() - start, 10s);
 }
 
 TEST(ProcessTest, LookupNeverListsTheCallingProcess) {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    const std::string own_name = std::filesystem::path(std::string(self, n)).filename();
-
-    // A child of the same program, found by the same name: proves the lookup sees the name.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    // A child of the same program file: proves the lookup sees that file.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::pause();
         ::_exit(0);
     }
-    const auto found = posix::find_processes_by_image_name(own_name);
+    const auto found = posix::find_processes_of_program(self);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(found);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fake_fixture.h"
+#include "installer/sysops/uninstall_script.h"
 
 namespace varnel::testing {
 namespace {
@@ -17,7 +18,17 @@ const std::string kUserLink = "C:\\Users\\user\\Desktop\\Qor Lumet.lnk";
 const std::string kMenu = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Qor Lumet";
 const std::string kMenuLink = kMenu + "\\Qor Lumet.lnk";
 const std::string kKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Qor Lumet";
-const std::vector<std::string> kPayload = {"main.exe", "analyzer.dll", "lindrel.dll"};
+const std::string kBuilt = "binary";
+// The files the build shipped beside the program, with the digest of what it built.
+const std::vector<qor::ShippedFile> kPayload = {
+    {"analyzer.dll", kBuilt.size(), qor::digest_of(kBuilt)},
+    {"lindrel.dll", kBuilt.size(), qor::digest_of(kBuilt)}};
+
+std::vector<qor::ShippedFile> shipped(const std::vector<std::string>& paths) {
+    std::vector<qor::ShippedFile> files;
+    for (const std::string& path : paths) files.push_back({path, 1, qor::digest_of("x")});
+    return files;
+}
 
 class UninstallRemovalTest : public FakeSysopsTest {
   protected:
@@ -36,7 +47,9 @@ class UninstallRemovalTest : public FakeSysopsTest {
 
     // What the installation worker leaves: the payload, both shortcuts, script and entry.
     void install() {
-        for (const std::string& name : kPayload) fake.add_file(kDir + "\\" + name, "binary");
+        fake.add_file(kExe, kBuilt);
+        for (const qor::ShippedFile& file : kPayload)
+            fake.add_file(kDir + "\\" + file.path, kBuilt);
         ASSERT_TRUE(create_shortcut(kExe, kPublicLink, kDir, kExe, cfg));
         fake.add_dir(kMenu);
         ASSERT_TRUE(create_shortcut(kExe, kMenuLink, kDir, kExe, cfg));
@@ -82,8 +95,8 @@ TEST_F(UninstallRemovalTest, RemovesEverythingAndSchedulesItsOwnFileAndThenTheFo
     EXPECT_TRUE(report.not_ours.empty());
     EXPECT_TRUE(report.user_files.empty());
     // Other copies are ended before anything is removed.
-    ASSERT_EQ(fake.kills, (std::vector<std::string>{"main.exe"}));
-    EXPECT_LT(event_index("kill main.exe"), event_index("remove " + kDir + "\\analyzer.dll"));
+    ASSERT_EQ(fake.kills, (std::vector<std::string>{kExe}));
+    EXPECT_LT(event_index("kill " + kExe), event_index("remove " + kDir + "\\analyzer.dll"));
 
     EXPECT_EQ(uninstall_summary(report, cfg),
               "Qor Lumet has been removed from this computer.\n\n"
@@ -188,25 +201,37 @@ TEST_F(UninstallRemovalTest, AnEntryOfAnotherInstallationStays) {
 
 TEST_F(UninstallRemovalTest, OneFailureNeverStopsTheRest) {
     fake.program_removable_while_running = true;
-    fake.undeletable.insert(kDir + "\\analyzer.dll");
+    fake.undeletable.insert(kPublicLink);
     fake.undeletable_keys.insert({RegistryRoot::LocalMachine, kKey});
     const UninstallReport report = uninstall();
-    EXPECT_TRUE(fake.exists(kDir + "\\analyzer.dll"));
-    for (const std::string& gone : {kDir + "\\lindrel.dll", kScript, kPublicLink, kMenuLink, kExe})
+    EXPECT_TRUE(fake.exists(kPublicLink));
+    for (const std::string& gone :
+         {kDir + "\\analyzer.dll", kDir + "\\lindrel.dll", kScript, kMenuLink, kExe, kDir})
         EXPECT_FALSE(fake.exists(gone)) << gone;
     EXPECT_EQ(paths(report.failed),
-              (std::vector<std::string>{kDir + "\\analyzer.dll", "HKEY_LOCAL_MACHINE\\" + kKey}));
-    // The folder stays for the file that could not go; it is no user file.
-    EXPECT_TRUE(fake.is_directory(kDir));
+              (std::vector<std::string>{kPublicLink, "HKEY_LOCAL_MACHINE\\" + kKey}));
     EXPECT_TRUE(report.user_files.empty());
     EXPECT_TRUE(uninstall_incomplete(report));
     const std::string summary = uninstall_summary(report, cfg);
     EXPECT_EQ(summary.rfind("Qor Lumet could not be removed completely.", 0), 0u) << summary;
-    EXPECT_NE(summary.find("Could not be removed:\n\u2022 " + kDir +
-                           "\\analyzer.dll: Access is denied.\n\u2022 HKEY_LOCAL_MACHINE\\" + kKey +
+    EXPECT_NE(summary.find("Could not be removed:\n\u2022 " + kPublicLink +
+                           ": Access is denied.\n\u2022 HKEY_LOCAL_MACHINE\\" + kKey +
                            ": Access is denied."),
               std::string::npos)
         << summary;
+}
+
+// A program file that cannot go keeps the folder; it is no user file.
+TEST_F(UninstallRemovalTest, AProgramFileThatCannotGoKeepsTheFolder) {
+    fake.program_removable_while_running = true;
+    fake.undeletable.insert(kDir + "\\analyzer.dll");
+    const UninstallReport report = uninstall();
+    EXPECT_TRUE(fake.exists(kDir + "\\analyzer.dll"));
+    EXPECT_FALSE(fake.exists(kDir + "\\lindrel.dll"));
+    EXPECT_FALSE(fake.exists(kExe));
+    EXPECT_EQ(paths(report.failed), (std::vector<std::string>{kDir + "\\analyzer.dll"}));
+    EXPECT_TRUE(fake.is_directory(kDir));
+    EXPECT_TRUE(report.user_files.empty());
 }
 
 TEST_F(UninstallRemovalTest, OwnFileThatCannotBeScheduledIsReported) {
@@ -218,17 +243,23 @@ TEST_F(UninstallRemovalTest, OwnFileThatCannotBeScheduledIsReported) {
     EXPECT_TRUE(fake.is_directory(kDir));
 }
 
-TEST_F(UninstallRemovalTest, SecondRunFinishesCleanly) {
+TEST_F(UninstallRemovalTest, AProgramLeftAloneAfterARunIsNoInstallation) {
     fake.program_removable_while_running = true;
     uninstall();
-    // The program is put back alone (as a second run's copy would be) and run again.
+    // The program is put back alone, as a copy of it would stand anywhere.
     fake.add_file(kExe);
+    fake.add_file(kDir + "\\analyzer.dll", kBuilt);
     fake.events.clear();
     const UninstallReport second = uninstall();
-    EXPECT_TRUE(second.failed.empty());
-    EXPECT_TRUE(second.not_ours.empty());
-    EXPECT_EQ(paths(second.removed), (std::vector<std::string>{kExe, kDir}));
-    EXPECT_FALSE(fake.exists(kDir));
+    EXPECT_TRUE(fake.exists(kExe));
+    EXPECT_TRUE(fake.exists(kDir + "\\analyzer.dll"));
+    EXPECT_TRUE(fake.kills.size() == 1u) << "only the first run ended copies";
+    EXPECT_TRUE(second.removed.empty());
+    EXPECT_TRUE(uninstall_incomplete(second));
+    EXPECT_EQ(uninstall_summary(second, cfg),
+              "The folder C:\\Program Files\\Qor Lumet is not an installation of Qor Lumet: no "
+              "uninstall entry names this folder, and it holds no uninstall script of Qor "
+              "Lumet.\n\nNothing was removed.");
 
     // With nothing at all left, the run says so.
     UninstallReport nothing;
@@ -282,7 +313,7 @@ TEST_F(UninstallRemovalTest, PayloadSubFoldersGoWhenEmptyAndStayWithUserFiles) {
     fake.add_file(kDir + "\\data\\mine.txt");
     UninstallRequest request;
     request.program_path = kExe;
-    request.payload_files = {"main.exe", "docs/guide/a.txt", "docs/b.txt", "data/c.txt"};
+    request.payload_files = shipped({"docs/guide/a.txt", "docs/b.txt", "data/c.txt"});
     request.desktop_entry_icon = false;
     const UninstallReport report = uninstall_installation(request, cfg);
     EXPECT_FALSE(fake.exists(kDir + "\\docs"));
@@ -290,6 +321,264 @@ TEST_F(UninstallRemovalTest, PayloadSubFoldersGoWhenEmptyAndStayWithUserFiles) {
     // Files that this program build does not ship are not taken for its own.
     EXPECT_EQ(report.user_files,
               (std::vector<std::string>{"analyzer.dll", "data\\", "lindrel.dll"}));
+}
+
+// A copy of the program folder elsewhere (Downloads, a build folder): its script names the
+// real installation, no entry names it. Nothing there is touched, nothing is ended.
+TEST_F(UninstallRemovalTest, ACopyOfTheProgramFolderIsNoInstallation) {
+    const std::string copy = "C:\\Users\\user\\Downloads\\Qor Lumet";
+    fake.add_file(copy + "\\main.exe", kBuilt);
+    fake.add_file(copy + "\\analyzer.dll", kBuilt);
+    fake.add_file(copy + "\\Qor Lumet.png", "the user's picture");
+    fake.add_file(copy + "\\Uninstall_Qor Lumet.vbs", *fake.file(kScript));
+    fake.own_executable = copy + "\\main.exe";
+    UninstallRequest request;
+    request.program_path = fake.own_executable;
+    request.payload_files = kPayload;
+    const InstallationCheck check = check_installation(request, cfg);
+    EXPECT_EQ(check.kind, InstallationKind::None);
+    EXPECT_EQ(not_installation_message(check, cfg),
+              "The folder C:\\Users\\user\\Downloads\\Qor Lumet is not an installation of Qor "
+              "Lumet: it is a copy: its uninstall script belongs to the installation in "
+              "C:\\Program Files\\Qor Lumet.\n\nNothing was removed.");
+    const UninstallReport report = uninstall_installation(request, cfg);
+    EXPECT_TRUE(fake.events.empty()) << fake.events.front();
+    EXPECT_TRUE(report.removed.empty());
+    EXPECT_TRUE(uninstall_incomplete(report));
+}
+
+// How the folder is recognised: by an entry naming it (spelled as Windows would still read
+// it), by the installer's own script for this program, or not at all.
+TEST_F(UninstallRemovalTest, TheFolderIsRecognisedByItsEntryOrByItsScript) {
+    struct Case {
+        const char* name;
+        std::string location;  // "" : no entry
+        std::string script;    // "" : no script
+        InstallationKind kind;
+    };
+    const std::string ours = *fake.file(kScript);
+    const Case cases[] = {
+        {"entry as written", kDir, "", InstallationKind::Registered},
+        {"entry in other case, trailing dot", "c:\\program files\\QOR LUMET\\.", "",
+         InstallationKind::Registered},
+        {"entry with forward slashes", "C:/Program Files/Qor Lumet/", "",
+         InstallationKind::Registered},
+        {"entry of another folder, our script", "D:\\Qor Lumet", ours, InstallationKind::Scripted},
+        {"no entry, our script", "", ours, InstallationKind::Scripted},
+        {"no entry, an edited script", "", ours + "MsgBox 1\r\n", InstallationKind::None},
+        {"no entry, a script for another verb", "",
+         "Set shell = CreateObject(\"Shell.Application\")\r\nshell.ShellExecute \"" + kExe +
+             "\", \"--uninstall\", \"\", \"print\", 1\r\n",
+         InstallationKind::None},
+        {"no entry, no script", "", "", InstallationKind::None},
+    };
+    for (const Case& c : cases) {
+        fake.registry.clear();
+        std::string error;
+        fake.remove_file(kScript, error);
+        if (!c.location.empty())
+            fake.registry[{RegistryRoot::LocalMachine, kKey}]["InstallLocation"] = c.location;
+        if (!c.script.empty()) fake.add_file(kScript, c.script);
+        UninstallRequest request;
+        request.program_path = kExe;
+        request.payload_files = kPayload;
+        EXPECT_EQ(check_installation(request, cfg).kind, c.kind) << c.name;
+    }
+}
+
+// The Windows script is UTF-16 with a byte-order mark; the UTF-8 form is the fallback.
+TEST(UninstallScriptProgram, ReadsBackWhatTheInstallerWritesAndNothingElse) {
+    const std::string exe = "C:\\Кор \"Люмет\"\\main.exe";
+    const std::string text = uninstall_script_text(exe, "runas");
+    EXPECT_EQ(uninstall_script_program(*to_utf16le_with_bom(text)), exe);
+    EXPECT_EQ(uninstall_script_program(text), exe);
+    EXPECT_EQ(uninstall_script_program(uninstall_script_text(exe, "open")), exe);
+    EXPECT_EQ(uninstall_script_program(text.substr(0, text.size() - 2)), std::nullopt);
+    EXPECT_EQ(uninstall_script_program(to_utf16le_with_bom(text)->substr(0, 41)), std::nullopt);
+    EXPECT_EQ(uninstall_script_program(""), std::nullopt);
+}
+
+TEST_F(UninstallRemovalTest, APayloadFileWithOtherContentIsKeptAndListed) {
+    fake.program_removable_while_running = true;
+    fake.add_file(kDir + "\\analyzer.dll", "the user's own build");
+    const UninstallReport report = uninstall();
+    EXPECT_EQ(fake.file(kDir + "\\analyzer.dll"), "the user's own build");
+    EXPECT_FALSE(fake.exists(kDir + "\\lindrel.dll"));
+    ASSERT_EQ(paths(report.changed), (std::vector<std::string>{kDir + "\\analyzer.dll"}));
+    // The file is the user's now: the registration of the removed program goes.
+    EXPECT_FALSE(fake.registry.count({RegistryRoot::LocalMachine, kKey}));
+    EXPECT_FALSE(fake.exists(kPublicLink));
+    EXPECT_EQ(report.user_files, (std::vector<std::string>{"analyzer.dll"}));
+    const std::string summary = uninstall_summary(report, cfg);
+    EXPECT_NE(summary.find("Kept, changed since installation (not the installed content):\n"
+                           "\u2022 C:\\Program Files\\Qor Lumet\\analyzer.dll"),
+              std::string::npos)
+        << summary;
+}
+
+// A file put at the program's name after the program started is not the program.
+TEST_F(UninstallRemovalTest, AProgramFileThatIsNotTheRunningImageIsKept) {
+    fake.program_removable_while_running = true;
+    fake.running_image = "C:\\Users\\user\\AppData\\Local\\Temp\\old main.exe";
+    fake.add_file(kExe, "a file of the user's");
+    const UninstallReport report = uninstall();
+    EXPECT_EQ(fake.file(kExe), "a file of the user's");
+    EXPECT_EQ(paths(report.changed), (std::vector<std::string>{kExe}));
+    EXPECT_TRUE(fake.kills.empty()) << "whatever runs from that file is not ours";
+    EXPECT_TRUE(fake.restart_removals.empty());
+}
+
+// While a program file stays, so do the ways to start it and to remove it; the entry goes
+// last, after everything else.
+TEST_F(UninstallRemovalTest, EntryScriptAndShortcutsStayWhileAProgramFileRemains) {
+    fake.undeletable.insert(kDir + "\\lindrel.dll");
+    const UninstallReport report = uninstall();
+    EXPECT_TRUE(fake.exists(kDir + "\\lindrel.dll"));
+    for (const std::string& kept : {kScript, kPublicLink, kMenuLink})
+        EXPECT_TRUE(fake.exists(kept)) << kept;
+    EXPECT_TRUE(fake.registry.count({RegistryRoot::LocalMachine, kKey}));
+    EXPECT_TRUE(uninstall_incomplete(report));
+    EXPECT_NE(uninstall_summary(report, cfg)
+                  .find("Kept while program files of this installation remain (run the "
+                        "uninstaller again once they can be removed):\n\u2022 " +
+                        kScript + "\n\u2022 HKEY_LOCAL_MACHINE\\" + kKey),
+              std::string::npos)
+        << uninstall_summary(report, cfg);
+
+    // Once it can go, a second run finishes, and the entry is the last thing removed.
+    fake.undeletable.clear();
+    fake.events.clear();
+    const UninstallReport second = uninstall();
+    EXPECT_TRUE(second.failed.empty()) << uninstall_summary(second, cfg);
+    EXPECT_FALSE(fake.registry.count({RegistryRoot::LocalMachine, kKey}));
+    std::size_t last_removal = 0;
+    for (std::size_t i = 0; i < fake.events.size(); ++i)
+        if (fake.events[i].starts_with("remove ")) last_removal = i;
+    EXPECT_LT(last_removal, event_index("delete key " + kKey));
+}
+
+TEST_F(UninstallRemovalTest, LinksInPlaceOfWalkedFoldersAreNeverFollowed) {
+    // The Start-menu folder and the public desktop are links to folders elsewhere that hold a
+    // file of the shortcut's name; the installation folder itself stays a folder.
+    std::string error;
+    fake.add_file("D:\\elsewhere\\menu\\Qor Lumet.lnk", "shell link to " + kExe);
+    fake.add_file("D:\\elsewhere\\desk\\Qor Lumet.lnk", "shell link to " + kExe);
+    ASSERT_TRUE(fake.remove_file(kMenuLink, error));
+    ASSERT_TRUE(fake.remove_empty_directory(kMenu, error));
+    fake.planted_links[kMenu] = "D:\\elsewhere\\menu";
+    ASSERT_TRUE(fake.remove_file(kPublicLink, error));
+    ASSERT_TRUE(fake.remove_empty_directory("C:\\Users\\Public\\Desktop", error));
+    fake.planted_links["C:\\Users\\Public\\Desktop"] = "D:\\elsewhere\\desk";
+    const UninstallReport report = uninstall();
+    EXPECT_TRUE(fake.exists("D:\\elsewhere\\menu\\Qor Lumet.lnk"));
+    EXPECT_TRUE(fake.exists("D:\\elsewhere\\desk\\Qor Lumet.lnk"));
+    EXPECT_EQ(paths(report.not_ours),
+              (std::vector<std::string>{"C:\\Users\\Public\\Desktop", kMenu}));
+    EXPECT_EQ(report.not_ours[0].reason, "a link stands in place of the folder; not followed");
+}
+
+// A link in place of the installation folder is refused before anything happens. (A folder
+// swapped for a link after it was opened is shown on the real file system.)
+TEST(UninstallRemovalLinkedFolder, ALinkInPlaceOfTheInstallationFolderIsRefused) {
+    FakePlatform fake;
+    ScopedPlatform scoped{fake};
+    const Config cfg = windows_config();
+    fake.add_file("D:\\victim\\analyzer.dll", kBuilt);
+    fake.add_dir("C:\\Program Files");
+    fake.planted_links[kDir] = "D:\\victim";
+    fake.registry[{RegistryRoot::LocalMachine, kKey}]["InstallLocation"] = kDir;
+    UninstallRequest request;
+    request.program_path = kExe;
+    request.payload_files = kPayload;
+    const UninstallReport report = uninstall_installation(request, cfg);
+    EXPECT_TRUE(fake.exists("D:\\victim\\analyzer.dll"));
+    EXPECT_TRUE(fake.events.empty());
+    EXPECT_EQ(report.not_installation,
+              "the folder cannot be opened: a link stands in place of the folder");
+}
+
+TEST_F(UninstallRemovalTest, AMovedFolderIsRemovedAndItsOldRegistrationKeptWithAPlainReason) {
+    // The installer wrote the folder D:\Old\Qor Lumet; it was moved here since.
+    const std::string old_dir = "D:\\Old\\Qor Lumet";
+    fake.registry.clear();
+    fake.registry[{RegistryRoot::LocalMachine, kKey}]["InstallLocation"] = old_dir;
+    fake.add_file(kScript, uninstall_script_text(old_dir + "\\main.exe", "runas"));
+    fake.add_file(kPublicLink, "shell link to " + old_dir + "\\main.exe");
+    fake.program_removable_while_running = true;
+    const UninstallReport report = uninstall();
+    EXPECT_FALSE(fake.exists(kDir));
+    EXPECT_TRUE(fake.exists(kPublicLink));
+    EXPECT_TRUE(fake.registry.count({RegistryRoot::LocalMachine, kKey}));
+    const std::string summary = uninstall_summary(report, cfg);
+    EXPECT_NE(summary.find("This folder was moved here after the installation, from "
+                           "D:\\Old\\Qor Lumet. The shortcuts and the entry in the list of "
+                           "installed programs belong to that old place and were kept."),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find(kPublicLink + ": it starts the program at its old place, " + old_dir +
+                           ", and belongs to that place: kept"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("HKEY_LOCAL_MACHINE\\" + kKey +
+                           ": it belongs to the old place of this installation, " + old_dir +
+                           ": kept"),
+              std::string::npos)
+        << summary;
+    EXPECT_FALSE(uninstall_incomplete(report));
+}
+
+TEST_F(UninstallRemovalTest, AnUnreadableEntryIsAFailureNotAnAbsence) {
+    fake.program_removable_while_running = true;
+    Config per_user = cfg;
+    per_user.require_admin = false;
+    register_uninstaller(kDir, kExe, per_user);
+    fake.unreadable_keys[{RegistryRoot::LocalMachine, kKey}] = "not a regular file";
+    const UninstallReport report = uninstall();
+    EXPECT_TRUE(uninstall_incomplete(report));
+    ASSERT_EQ(paths(report.failed), (std::vector<std::string>{"HKEY_LOCAL_MACHINE\\" + kKey}));
+    EXPECT_EQ(report.failed[0].reason, "could not be read: not a regular file");
+    EXPECT_FALSE(fake.registry.count({RegistryRoot::CurrentUser, kKey}));
+}
+
+TEST_F(UninstallRemovalTest, CountsAreSpelledAsPlurals) {
+    UninstallReport report;
+    report.removed = {{"uninstall entry", "a"},  {"uninstall entry", "b"},
+                      {"desktop shortcut", "c"}, {"desktop shortcut", "d"},
+                      {"uninstall script", "e"}, {"uninstall script", "f"}};
+    EXPECT_EQ(uninstall_summary(report, cfg),
+              "Qor Lumet has been removed from this computer.\n\nRemoved:\n"
+              "\u2022 uninstall entries (2)\n\u2022 desktop shortcuts (2)\n"
+              "\u2022 uninstall scripts (2)");
+}
+
+// Without rights to change the folder the uninstaller hands over to an elevated copy, or,
+// with no way to ask, says so; an elevated copy goes on.
+TEST_F(UninstallRemovalTest, AFolderWithoutRightsAsksForThemFirst) {
+    UninstallRequest request;
+    request.program_path = kExe;
+    request.payload_files = kPayload;
+    EXPECT_EQ(uninstaller_first_step(check_installation(request, cfg), false),
+              UninstallerStep::AskTheQuestion);
+    fake.unwritable_folders.insert(kDir);
+    const InstallationCheck check = check_installation(request, cfg);
+    EXPECT_EQ(uninstaller_first_step(check, false), UninstallerStep::AskForRights);
+    EXPECT_EQ(uninstaller_first_step(check, true), UninstallerStep::AskTheQuestion);
+    fake.admin = true;
+    EXPECT_EQ(uninstaller_first_step(check, false), UninstallerStep::AskTheQuestion);
+    fake.admin = false;
+    fake.elevation_tool = false;
+    EXPECT_EQ(uninstaller_first_step(check, false), UninstallerStep::NoWayToAskForRights);
+    EXPECT_EQ(rights_needed_message(kDir, true, cfg)
+                  .rfind("Removing Qor Lumet from C:\\Program Files\\Qor Lumet needs administrator "
+                         "rights, and this system has no way to ask for them",
+                         0),
+              0u);
+    fake.unwritable_folders.clear();
+    fake.registry.clear();
+    std::string error;
+    fake.remove_file(kScript, error);
+    EXPECT_EQ(uninstaller_first_step(check_installation(request, cfg), false),
+              UninstallerStep::NotAnInstallation);
 }
 
 TEST_F(UninstallRemovalTest, QuestionNamesTheProductAndTheFolder) {

@@ -1,5 +1,5 @@
-// Ending processes by image name with taskkill, on processes this test starts under names
-// that no other program carries.
+// Ending the processes of one program file, on copies of the helper that this test places in
+// its own private folders: a program of the same name elsewhere is never ended.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "installer/sysops/sysops.h"
+#include "installer/sysops/win/path_compare.h"
 #include "wine_support.h"
 
 namespace {
@@ -14,91 +15,110 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using wine_test::wide;
 
-// A copy of the helper under a unique image name in `dir`.
-std::string helper_copy(const wine_test::TempFolder& dir, const std::string& stem) {
-    const std::string path = dir / (stem + "_" + wine_test::unique_suffix() + ".exe");
+// A copy of the helper at `dir`\`relative`, its folder made.
+std::string helper_copy(const wine_test::TempFolder& dir, const std::string& folder,
+                        const std::string& name) {
+    CreateDirectoryW(wide(dir / folder).c_str(), nullptr);
+    const std::string path = dir / (folder + "\\" + name);
     EXPECT_TRUE(CopyFileW(wide(wine_test::helper_exe_path()).c_str(), wide(path).c_str(), FALSE));
     return path;
 }
 
-std::string file_name(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
-
-TEST(CloseProcess, EndsEveryProcessOfThatImageNameAndNoOther) {
+// The program and an unrelated program that is also called main.exe, in another folder.
+TEST(CloseProcess, EndsEveryProcessOfThatProgramFileAndNoOther) {
     wine_test::TempFolder dir;
-    const std::string target = helper_copy(dir, "qor_target");
-    const std::string bystander = helper_copy(dir, "qor_bystander");
-    wine_test::Child first(target, {"sleep", "60000"});
-    wine_test::Child second(target, {"sleep", "60000"});
-    wine_test::Child other(bystander, {"sleep", "60000"});
-    ASSERT_TRUE(first.started() && second.started() && other.started());
+    const std::string program = helper_copy(dir, "Qor Lumet", "main.exe");
+    const std::string other = helper_copy(dir, "other", "main.exe");
+    wine_test::Child first(program, {"sleep", "60000"});
+    wine_test::Child second(program, {"sleep", "60000"});
+    wine_test::Child unrelated(other, {"sleep", "60000"});
+    ASSERT_TRUE(first.started() && second.started() && unrelated.started());
     ASSERT_FALSE(first.wait(200).has_value());
 
     const auto start = Clock::now();
-    varnel::close_process(file_name(target));
+    varnel::close_process(program);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
 
     // Both were asked to sleep a minute: ending now means they were ended.
     EXPECT_TRUE(first.wait(5000).has_value());
     EXPECT_TRUE(second.wait(5000).has_value());
-    EXPECT_FALSE(other.wait(0).has_value()) << "a process of another name was ended";
+    EXPECT_FALSE(unrelated.wait(0).has_value()) << "a program of the same name was ended";
 }
 
-TEST(CloseProcess, ImageNameIsComparedWithoutLetterCase) {
-    wine_test::TempFolder dir;
-    const std::string target = helper_copy(dir, "qor_case");
-    wine_test::Child child(target, {"sleep", "60000"});
-    ASSERT_TRUE(child.started());
-    ASSERT_FALSE(child.wait(200).has_value());
-    std::string upper = file_name(target);
-    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    varnel::close_process(upper);
-    EXPECT_TRUE(child.wait(5000).has_value());
+std::string upper(std::string text) {
+    std::wstring w = wide(text);
+    CharUpperBuffW(w.data(), static_cast<DWORD>(w.size()));
+    return wine_test::utf8(w);
 }
 
-// The name is an image name, never a pattern: '*' and '?' match only themselves. (Windows'
-// taskkill reads them as wildcards after /IM; Wine's takes no patterns, so there this case
-// shows only that such a name ends nothing.)
-TEST(CloseProcess, WildcardCharactersMatchNoOtherName) {
+std::string forward_slashes(std::string text) {
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    return text;
+}
+
+// The program file named as Windows would still read it: the process's own image path is
+// compared with it as Windows compares paths.
+TEST(CloseProcess, TheProgramPathIsComparedAsWindowsComparesPaths) {
     wine_test::TempFolder dir;
-    const std::string image = helper_copy(dir, "qor_wild");
-    wine_test::Child child(image, {"sleep", "60000"});
-    ASSERT_TRUE(child.started());
-    ASSERT_FALSE(child.wait(200).has_value());
-    const std::string name = file_name(image);
-    std::string one_letter = name;
-    one_letter[1] = '?';
-    for (const std::string& pattern :
-         {"qor_wild_" + wine_test::unique_suffix() + "*", one_letter}) {
-        const auto start = Clock::now();
-        varnel::close_process(pattern);
-        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500)) << pattern;
+    const std::string program = helper_copy(dir, "Кор Люмет", "main.exe");
+    const std::string spellings[] = {upper(program), "\\\\?\\" + program, forward_slashes(program),
+                                     dir / "Кор Люмет\\.\\main.exe"};
+    for (const std::string& spelling : spellings) {
+        wine_test::Child child(program, {"sleep", "60000"});
+        ASSERT_TRUE(child.started());
+        ASSERT_FALSE(child.wait(200).has_value());
+        varnel::close_process(spelling);
+        EXPECT_TRUE(child.wait(5000).has_value()) << spelling;
     }
-    EXPECT_FALSE(child.wait(500).has_value()) << "a pattern ended " << name;
 }
 
-TEST(CloseProcess, NameWithoutProcessReturnsAfterThePause) {
+TEST(CloseProcess, WindowsPathComparison) {
+    using varnel::win::same_windows_path;
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool same;
+    } cases[] = {
+        {L"C:\\Кор Люмет\\main.exe", L"c:\\кор люмет\\MAIN.EXE", true},
+        {L"C:\\Program Files\\Qor Lumet", L"C:\\Program Files\\Qor Lumet\\.", true},
+        {L"C:\\Program Files\\Qor Lumet", L"C:\\Program Files\\QOR LUMET\\", true},
+        {L"C:\\Program Files\\Qor Lumet", L"\\\\?\\C:\\Program Files\\Qor Lumet", true},
+        {L"C:\\Program Files\\Qor Lumet", L"C:/Program Files/Qor Lumet", true},
+        {L"C:\\Program Files\\Qor Lumet", L"C:\\Program Files\\Qor Lumet 2", false},
+        {L"C:\\Кор Люмет", L"C:\\Кор Лумет", false},
+        {L"C:\\a\\main.exe", L"D:\\a\\main.exe", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(same_windows_path(c.a, c.b), c.same)
+            << wine_test::utf8(c.a) << " / " << wine_test::utf8(c.b);
+}
+
+TEST(CloseProcess, MissingProgramReturnsAfterThePause) {
+    wine_test::TempFolder dir;
     const auto start = Clock::now();
-    varnel::close_process("qor_nobody_" + wine_test::unique_suffix() + ".exe");
+    varnel::close_process(dir / "no such program.exe");
     const auto elapsed = Clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
     EXPECT_LT(elapsed, std::chrono::seconds(30));
 }
 
-// A process asked to end the processes of its own image name ends the others and lives on.
+// A process asked to end the processes of its own program file, named in other letter case,
+// ends the others and lives on.
 TEST(CloseProcess, NeverEndsTheCallingProcess) {
     wine_test::TempFolder dir;
-    const std::string image = helper_copy(dir, "qor_self");
+    const std::string image = helper_copy(dir, "Кор Люмет", "main.exe");
     wine_test::Child sibling(image, {"sleep", "60000"});
     ASSERT_TRUE(sibling.started());
     ASSERT_FALSE(sibling.wait(200).has_value());
 
-    wine_test::Child closer(image, {"close-own-name"});
+    wine_test::Child closer(upper(image), {"close-program", upper(image)});
     ASSERT_TRUE(closer.started());
     const std::optional<DWORD> closer_code = closer.wait(30000);
     ASSERT_TRUE(closer_code.has_value());
     // The helper's own exit code after close_process returned; an ended process has another.
     EXPECT_EQ(*closer_code, 42u) << "the calling process was ended";
-    EXPECT_TRUE(sibling.wait(5000).has_value()) << "the other process of that name still runs";
+    EXPECT_TRUE(sibling.wait(5000).has_value()) << "the other process of that program still runs";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // A small program the Wine tests start, copy and end:
 //   sleep MS                 sleeps, then ends with 0 (a target for ending processes)
-//   close-own-name           ends every other process of its own image name, then ends with 42
+//   close-program PATH       ends every other process of the program file PATH, then ends
+//                            with 42
+//   uninstall OUT KEY RECORD uninstalls the installation it was started from (KEY: the uninstall
+//                            entry's key, RECORD: a file with the shipped files' record),
+//                            writes the closing text to OUT and ends with the uninstaller's code
 //   exit N                   ends with exit code N
 //   record OUTFILE ARGS...   writes the arguments it received to OUTFILE
 //   relaunch OUTFILE ARGS... relaunches itself elevated (run_as_admin_silent); the relaunched
@@ -15,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "digest/digest.h"
+#include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
+#include "installer/sysops/uninstall_removal.h"
 #include "wine_support.h"
 
 namespace {
@@ -44,11 +51,19 @@ int record_arguments(const std::string& out_file, const std::vector<std::string>
                : 5;
 }
 
-std::string own_image_name() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring full(path, n);
-    return wine_test::utf8(full.substr(full.find_last_of(L"\\/") + 1));
+// The uninstaller as the program runs it after the question was answered Yes.
+int uninstall(const std::string& out_file, const std::string& key, const std::string& record) {
+    const auto text = wine_test::read_bytes(record);
+    const auto shipped = text ? qor::parse_manifest(*text) : std::nullopt;
+    if (!shipped) return 6;
+    varnel::Config cfg = varnel::shipped_config();
+    cfg.reg_uninstall_path = key;
+    varnel::UninstallRequest request;
+    request.program_path = varnel::platform().executable_path();
+    request.payload_files = *shipped;
+    const varnel::UninstallReport report = varnel::uninstall_installation(request, cfg);
+    if (!wine_test::write_bytes(out_file, varnel::uninstall_summary(report, cfg))) return 4;
+    return varnel::uninstall_incomplete(report) ? 1 : 0;
 }
 
 }  // namespace
@@ -70,10 +85,11 @@ int main() {
         const bool open = GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != 0;
         return wine_test::write_bytes(args[2], open ? "1" : "0") ? 0 : 4;
     }
-    if (mode == "close-own-name") {
-        varnel::close_process(own_image_name());
+    if (mode == "close-program" && args.size() == 2) {
+        varnel::close_process(args[1]);
         return 42;  // an exit code that ending the process by force would not give
     }
+    if (mode == "uninstall" && args.size() == 4) return uninstall(args[1], args[2], args[3]);
     if (mode == "relaunch" && args.size() >= 2) {
         if (GetEnvironmentVariableW(kRelaunchedVar, nullptr, 0) != 0)
             return record_arguments(args[1], args);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "installer/sysops/config.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
+#include "installer/sysops/win/path_compare.h"
 #include "wine_support.h"
 
 namespace {
@@ -62,11 +64,11 @@ std::vector<std::wstring> pending_renames() {
     return entries;
 }
 
-// Whether the list asks for `path` to be deleted (a source followed by an empty target).
+// Whether the list asks for `path` to be deleted (a source followed by an empty target),
+// the path compared as Windows compares paths.
 bool scheduled_for_deletion(const std::vector<std::wstring>& renames, const std::string& path) {
-    const std::wstring wanted = L"\\??\\" + wide(path);
     for (std::size_t i = 0; i + 1 < renames.size(); ++i) {
-        if (_wcsicmp(renames[i].c_str(), wanted.c_str()) == 0 && renames[i + 1].empty())
+        if (varnel::win::same_windows_path(renames[i], wide(path)) && renames[i + 1].empty())
             return true;
     }
     return false;
@@ -75,37 +77,77 @@ bool scheduled_for_deletion(const std::vector<std::wstring>& renames, const std:
 // A file with a few bytes; false on failure.
 bool make_file(const std::string& path) { return wine_test::write_bytes(path, "binary"); }
 
-TEST(UninstallRemoval, RemovesTheInstallationAndSchedulesTheRunningProgram) {
+std::string upper(const std::string& text) {
+    std::wstring w = wide(text);
+    CharUpperBuffW(w.data(), static_cast<DWORD>(w.size()));
+    return wine_test::utf8(w);
+}
+
+// An installation made by the installer's own operations in a private root, and the
+// uninstaller run from its installed program (a copy of the helper), as the uninstall script
+// starts it.
+class Installation {
+  public:
+    explicit Installation(const std::string& folder_name)
+        : dir(root / folder_name), exe(dir + "\\main.exe") {
+        cfg.reg_uninstall_path =
+            kUninstallBase + std::string("Qor Lumet uninstall ") + wine_test::unique_suffix();
+        for (const char* folder : {"\\Public", "\\user", "\\user\\AppData",
+                                   "\\user\\AppData\\Roaming", "\\ProgramData", "\\other"})
+            EXPECT_TRUE(CreateDirectoryW(wide(root.path() + folder).c_str(), nullptr)) << folder;
+        EXPECT_TRUE(CreateDirectoryW(wide(dir).c_str(), nullptr));
+        EXPECT_TRUE(
+            CopyFileW(wide(wine_test::helper_exe_path()).c_str(), wide(exe).c_str(), FALSE));
+        EXPECT_TRUE(make_file(dir + "\\analyzer.dll"));
+        EXPECT_TRUE(make_file(dir + "\\lindrel.dll"));
+        const std::vector<qor::ShippedFile> shipped = {
+            {"analyzer.dll", 6, qor::digest_of("binary")},
+            {"lindrel.dll", 6, qor::digest_of("binary")}};
+        EXPECT_TRUE(wine_test::write_bytes(record, qor::format_manifest(shipped)));
+    }
+    ~Installation() {
+        for (HKEY key : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            RegDeleteTreeW(key, wide(cfg.reg_uninstall_path).c_str());
+    }
+
+    // Runs the uninstaller from `program` (the installed program, spelled as the start names
+    // it); its exit code, and its closing text in `summary`.
+    std::optional<DWORD> uninstall(const std::string& program, std::string& summary) {
+        wine_test::Child uninstaller(program, {"uninstall", out, cfg.reg_uninstall_path, record});
+        const auto code = uninstaller.wait(60000);
+        summary = wine_test::read_bytes(out).value_or("(no closing text)");
+        return code;
+    }
+
     wine_test::TempFolder root;
+    wine_test::ScopedEnv pub{"PUBLIC", root / "Public"};
+    wine_test::ScopedEnv user{"USERPROFILE", root / "user"};
+    wine_test::ScopedEnv data{"PROGRAMDATA", root / "ProgramData"};
+    wine_test::ScopedEnv appdata{"APPDATA", root / "user\\AppData\\Roaming"};
     varnel::Config cfg = varnel::shipped_config();
-    cfg.reg_uninstall_path =
-        kUninstallBase + std::string("Qor Lumet uninstall ") + wine_test::unique_suffix();
-    // Other copies are ended by image name: one that no process carries.
-    cfg.exe_filename = "qor_uninstall_" + wine_test::unique_suffix() + ".exe";
+    const std::string dir;
+    const std::string exe;
+    const std::string record = root / "record.txt";
+    const std::string out = root / "summary.txt";
+};
 
-    for (const char* folder : {"\\Public", "\\Public\\Desktop", "\\user", "\\user\\Desktop",
-                               "\\ProgramData", "\\other", "\\Qor Lumet"})
-        ASSERT_TRUE(CreateDirectoryW(wide(root.path() + folder).c_str(), nullptr)) << folder;
-    wine_test::ScopedEnv pub("PUBLIC", root / "Public");
-    wine_test::ScopedEnv user("USERPROFILE", root / "user");
-    wine_test::ScopedEnv data("PROGRAMDATA", root / "ProgramData");
-    wine_test::ScopedEnv appdata("APPDATA", root / "user\\AppData\\Roaming");
-
-    const std::string dir = root / "Qor Lumet";
-    const std::string exe = dir + "\\main.exe";
-    ASSERT_TRUE(CopyFileW(wide(wine_test::helper_exe_path()).c_str(), wide(exe).c_str(), FALSE));
-    ASSERT_TRUE(make_file(dir + "\\analyzer.dll"));
-    ASSERT_TRUE(make_file(dir + "\\lindrel.dll"));
-    const std::string public_link = root / "Public\\Desktop\\Qor Lumet.lnk";
+TEST(UninstallRemoval, RemovesTheInstallationAndSchedulesTheRunningProgram) {
+    Installation inst("Qor Lumet");
+    const std::string& dir = inst.dir;
+    const std::string& exe = inst.exe;
+    const varnel::Config& cfg = inst.cfg;
+    ASSERT_TRUE(CreateDirectoryW(wide(inst.root / "Public\\Desktop").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(wide(inst.root / "user\\Desktop").c_str(), nullptr));
+    const std::string public_link = inst.root / "Public\\Desktop\\Qor Lumet.lnk";
     const std::string menu =
-        root / "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Qor Lumet";
+        inst.root / "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Qor Lumet";
     const std::string menu_link = menu + "\\Qor Lumet.lnk";
-    const std::string foreign_link = root / "user\\Desktop\\Qor Lumet.lnk";
-    const std::string other = root / "other\\other.exe";
+    const std::string foreign_link = inst.root / "user\\Desktop\\Qor Lumet.lnk";
+    const std::string other = inst.root / "other\\other.exe";
     ASSERT_TRUE(make_file(other));
     ASSERT_TRUE(varnel::create_shortcut(exe, public_link, dir, exe, cfg));
     ASSERT_TRUE(varnel::create_shortcut(exe, menu_link, dir, exe, cfg));
-    ASSERT_TRUE(varnel::create_shortcut(other, foreign_link, root / "other", other, cfg));
+    ASSERT_TRUE(varnel::create_shortcut(other, foreign_link, inst.root / "other", other, cfg));
     const std::string script = varnel::register_uninstaller(dir, exe, cfg);
     ASSERT_TRUE(exists(script));
     varnel::Config per_user = cfg;
@@ -114,17 +156,8 @@ TEST(UninstallRemoval, RemovesTheInstallationAndSchedulesTheRunningProgram) {
     ASSERT_TRUE(key_exists(HKEY_LOCAL_MACHINE, cfg.reg_uninstall_path));
     ASSERT_TRUE(key_exists(HKEY_CURRENT_USER, cfg.reg_uninstall_path));
 
-    // The program runs while it is removed, as the uninstaller itself does.
-    wine_test::Child running(exe, {"sleep", "60000"});
-    ASSERT_TRUE(running.started());
-
-    varnel::UninstallRequest request;
-    request.program_path = exe;
-    request.payload_files = {"main.exe", "analyzer.dll", "lindrel.dll"};
-    request.desktop_entry_icon = false;
-    const varnel::UninstallReport report = varnel::uninstall_installation(request, cfg);
-
-    EXPECT_TRUE(report.failed.empty()) << varnel::uninstall_summary(report, cfg);
+    std::string summary;
+    EXPECT_EQ(inst.uninstall(exe, summary), 0u) << summary;
     for (const std::string& gone :
          {dir + "\\analyzer.dll", dir + "\\lindrel.dll", script, public_link, menu_link, menu})
         EXPECT_FALSE(exists(gone)) << gone;
@@ -133,17 +166,89 @@ TEST(UninstallRemoval, RemovesTheInstallationAndSchedulesTheRunningProgram) {
     EXPECT_FALSE(key_exists(HKEY_CURRENT_USER, cfg.reg_uninstall_path));
     // The link of the same name that starts another program stays.
     EXPECT_TRUE(exists(foreign_link));
-    ASSERT_EQ(report.not_ours.size(), 1u) << varnel::uninstall_summary(report, cfg);
-    EXPECT_EQ(report.not_ours[0].path, foreign_link);
+    EXPECT_NE(summary.find(foreign_link + ": it starts another program"), std::string::npos)
+        << summary;
 
     // The running program's file, then its emptied folder, wait for the next restart.
     EXPECT_TRUE(exists(exe));
     const std::vector<std::wstring> renames = pending_renames();
-    EXPECT_TRUE(scheduled_for_deletion(renames, exe));
-    EXPECT_TRUE(scheduled_for_deletion(renames, dir));
-    ASSERT_EQ(report.at_restart.size(), 2u);
-    EXPECT_EQ(report.at_restart[0].path, exe);
-    EXPECT_EQ(report.at_restart[1].path, dir);
+    EXPECT_TRUE(scheduled_for_deletion(renames, exe)) << summary;
+    EXPECT_TRUE(scheduled_for_deletion(renames, dir)) << summary;
+}
+
+// A folder named in Cyrillic, its entry's InstallLocation spelled otherwise, shortcuts on a
+// Russian public desktop and in the per-user Start menu, and the program started under its
+// name in other letter case while a copy of it runs.
+TEST(UninstallRemoval, NonLatinInstallationStartedUnderAnotherSpelling) {
+    Installation inst("Кор Люмет");
+    const std::string& dir = inst.dir;
+    const std::string& exe = inst.exe;
+    varnel::Config cfg = inst.cfg;
+    cfg.require_admin = false;  // a per-user installation: its menu under APPDATA
+    ASSERT_TRUE(CreateDirectoryW(wide(inst.root / "Public\\Рабочий стол").c_str(), nullptr));
+    const std::string desktop_link = inst.root / "Public\\Рабочий стол\\Qor Lumet.lnk";
+    const std::string menu =
+        inst.root /
+        "user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Qor "
+        "Lumet";
+    const std::string menu_link = menu + "\\Qor Lumet.lnk";
+    ASSERT_TRUE(varnel::create_shortcut(exe, desktop_link, dir, exe, cfg));
+    ASSERT_TRUE(varnel::create_shortcut(exe, menu_link, dir, exe, cfg));
+    const std::string script = varnel::register_uninstaller(upper(dir) + "\\.", exe, cfg);
+    ASSERT_TRUE(exists(script));
+    ASSERT_TRUE(key_exists(HKEY_CURRENT_USER, cfg.reg_uninstall_path));
+
+    wine_test::Child running(exe, {"sleep", "60000"});
+    ASSERT_TRUE(running.started());
+    ASSERT_FALSE(running.wait(200).has_value());
+
+    std::string summary;
+    // Never ended by its own closing of running copies: it ends with its own code.
+    EXPECT_EQ(inst.uninstall(upper(exe), summary), 0u) << summary;
+    EXPECT_TRUE(running.wait(5000).has_value()) << "the running copy was not ended";
+    for (const std::string& gone :
+         {dir + "\\analyzer.dll", dir + "\\lindrel.dll", script, desktop_link, menu_link, menu})
+        EXPECT_FALSE(exists(gone)) << gone << "\n" << summary;
+    EXPECT_FALSE(key_exists(HKEY_CURRENT_USER, cfg.reg_uninstall_path)) << summary;
+    const std::vector<std::wstring> renames = pending_renames();
+    EXPECT_TRUE(scheduled_for_deletion(renames, exe)) << summary;
+    EXPECT_TRUE(scheduled_for_deletion(renames, dir)) << summary;
+}
+
+// A copy of the program folder, its script naming the real installation: nothing is removed.
+TEST(UninstallRemoval, ACopyOfTheProgramFolderRemovesNothing) {
+    Installation inst("Qor Lumet");
+    const std::string script = varnel::register_uninstaller(inst.dir, inst.exe, inst.cfg);
+    const std::string copy = inst.root / "Downloads";
+    ASSERT_TRUE(CreateDirectoryW(wide(copy).c_str(), nullptr));
+    for (const char* name :
+         {"\\main.exe", "\\analyzer.dll", "\\lindrel.dll", "\\Uninstall_Qor Lumet.vbs"})
+        ASSERT_TRUE(CopyFileW(wide(inst.dir + name).c_str(), wide(copy + name).c_str(), FALSE));
+    std::string summary;
+    EXPECT_EQ(inst.uninstall(copy + "\\main.exe", summary), 1u) << summary;
+    EXPECT_EQ(summary.rfind("The folder " + copy + " is not an installation of Qor Lumet", 0), 0u)
+        << summary;
+    for (const char* name :
+         {"\\main.exe", "\\analyzer.dll", "\\lindrel.dll", "\\Uninstall_Qor Lumet.vbs"}) {
+        EXPECT_TRUE(exists(copy + name)) << name;
+        EXPECT_TRUE(exists(inst.dir + name)) << name;
+    }
+    EXPECT_FALSE(scheduled_for_deletion(pending_renames(), copy + "\\main.exe"));
+}
+
+// A junction in place of the installation folder is not entered.
+TEST(UninstallRemoval, AReparsePointInPlaceOfTheFolderIsRefused) {
+    wine_test::TempFolder root;
+    ASSERT_TRUE(CreateDirectoryW(wide(root / "real").c_str(), nullptr));
+    auto native = varnel::make_native_platform();
+    std::string error;
+    EXPECT_TRUE(native->open_folder(root / "real", error)) << error;
+    if (!CreateSymbolicLinkW(wide(root / "linked").c_str(), wide(root / "real").c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+        native->entry_kind(root / "linked") != varnel::EntryKind::Link)
+        GTEST_SKIP() << "no folder link that shows as a reparse point can be made here";
+    EXPECT_EQ(native->open_folder(root / "linked", error), nullptr);
+    EXPECT_EQ(error, "a link stands in place of the folder");
 }
 
 TEST(UninstallRemoval, ReadsTheTargetOfALinkWithNonLatinLetters) {

@@ -8,9 +8,11 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
+#include <cstdio>
 
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
+#include "installer/sysops/sysops.h"
 #include "installer/sysops/uninstall_removal.h"
 #include "app_icon/icon_data.h"
 
@@ -46,21 +48,53 @@ void dress(QMessageBox& box, const QIcon& icon, QMessageBox::Icon standard) {
         box.setIcon(standard);
 }
 
+void show_box(const QIcon& icon, QMessageBox::Icon standard, const std::string& title,
+              const std::string& text) {
+    // Also on the error stream, for whoever started the uninstaller from a console.
+    std::fprintf(stderr, "%s\n%s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+    QMessageBox box;
+    dress(box, icon, standard);
+    box.setWindowTitle(qstr(title));
+    box.setText(qstr(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
 }  // namespace
 
-int run_uninstaller(const std::vector<std::string>& payload_files) {
+int run_uninstaller(const std::vector<qor::ShippedFile>& shipped_files, bool elevated) {
     const QIcon icon = application_icon();
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
 
     UninstallRequest request;
     request.program_path = platform().executable_path();
-    request.payload_files = payload_files;
-    const std::string install_dir = parent_folder(platform(), request.program_path);
+    request.payload_files = shipped_files;
+    // The folder is opened here, once, and the removal works in what was opened.
+    InstallationCheck check = check_installation(request);
+    switch (uninstaller_first_step(check, elevated)) {
+        case UninstallerStep::NotAnInstallation:
+            show_box(icon, QMessageBox::Warning, not_installation_title(),
+                     not_installation_message(check));
+            return 1;
+        case UninstallerStep::AskForRights:
+            // As the installer does; the elevated copy asks the question.
+            if (start_elevated_copy({"--uninstall"})) return 0;
+            show_box(icon, QMessageBox::Warning, uninstall_question_title(),
+                     rights_needed_message(check.install_dir, false));
+            return 1;
+        case UninstallerStep::NoWayToAskForRights:
+            show_box(icon, QMessageBox::Warning, uninstall_question_title(),
+                     rights_needed_message(check.install_dir, true));
+            return 1;
+        case UninstallerStep::AskTheQuestion:
+            break;
+    }
 
     QMessageBox question;
     dress(question, icon, QMessageBox::NoIcon);
     question.setWindowTitle(qstr(uninstall_question_title()));
-    question.setText(qstr(uninstall_question(install_dir)));
+    question.setText(qstr(uninstall_question(check.install_dir)));
     question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     // Removing is the one answer that changes something: it is never the default.
     question.setDefaultButton(QMessageBox::No);
@@ -68,16 +102,12 @@ int run_uninstaller(const std::vector<std::string>& payload_files) {
     if (question.exec() != QMessageBox::Yes) return 0;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const UninstallReport report = uninstall_installation(request);
+    const UninstallReport report = uninstall_installation(std::move(check), request);
     QApplication::restoreOverrideCursor();
 
     const bool incomplete = uninstall_incomplete(report);
-    QMessageBox summary;
-    dress(summary, icon, incomplete ? QMessageBox::Warning : QMessageBox::NoIcon);
-    summary.setWindowTitle(qstr(uninstall_summary_title()));
-    summary.setText(qstr(uninstall_summary(report)));
-    summary.setStandardButtons(QMessageBox::Ok);
-    summary.exec();
+    show_box(icon, incomplete ? QMessageBox::Warning : QMessageBox::NoIcon,
+             uninstall_summary_title(), uninstall_summary(report));
     return incomplete ? 1 : 0;
 }
 

@@ -3,14 +3,19 @@
 // application icon. Needs a QApplication.
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "digest/digest.h"
 
 namespace varnel {
 
-// Runs the uninstaller for the running program. `payload_files` are the program's files as
-// shipped, relative to its folder. Returns the exit code: 0 when the user said No or
-// everything went, 1 when something could not be removed.
-int run_uninstaller(const std::vector<std::string>& payload_files);
+// Runs the uninstaller for the running program. `shipped_files` are the files the build put
+// beside the program, with their digests. First establishes that the program's folder is an
+// installation (else one box says it is not, and nothing is removed); a folder this process
+// may not change is handed to an elevated copy of the program (`elevated`: this is that copy),
+// or, without a way to ask for rights, one box says so. Returns the exit code: 0 when the user
+// said No, the work was handed over, or everything went; 1 when something could not be
+// removed or read, or nothing could be done.
+int run_uninstaller(const std::vector<qor::ShippedFile>& shipped_files, bool elevated);
 
 }  // namespace varnel

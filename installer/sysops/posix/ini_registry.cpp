@@ -1,12 +1,13 @@
 #include "installer/sysops/posix/ini_registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "installer/sysops/posix/posix_files.h"
@@ -73,12 +74,52 @@ bool usable_value_name(const std::string& name) {
     return true;
 }
 
-std::optional<std::vector<RegistryValue>> parse_key_file(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<RegistryValue> values;
+// Reads the key's file without following a link and without blocking on a FIFO planted there.
+IniKeyRead read_key_file(const std::string& file) {
+    IniKeyRead read;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT) return read;  // no such key
+        read.status = IniKeyRead::Status::Failed;
+        read.error =
+            code == ELOOP ? "a link stands where the entry's file belongs" : std::strerror(code);
+        return read;
+    }
+    std::string text;
+    struct stat st {};
+    const char* refusal = nullptr;
+    if (::fstat(fd, &st) != 0)
+        refusal = "cannot be examined";
+    else if (S_ISDIR(st.st_mode))
+        refusal = "a folder stands where the entry's file belongs";
+    else if (!S_ISREG(st.st_mode))
+        refusal = "not a regular file (a pipe or a device stands where the entry's file belongs)";
+    int read_error = 0;
+    char buffer[4096];
+    while (refusal == nullptr) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            read_error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    if (refusal != nullptr || read_error != 0) {
+        read.status = IniKeyRead::Status::Failed;
+        read.error = refusal != nullptr ? refusal : std::strerror(read_error);
+        return read;
+    }
+    read.status = IniKeyRead::Status::Read;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
+        // A file edited on Windows ends its lines with CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '[' || line.front() == ';') continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
@@ -94,10 +135,16 @@ std::optional<std::vector<RegistryValue>> parse_key_file(const std::string& file
         } else {
             continue;
         }
-        values.push_back(std::move(v));
+        read.values.push_back(std::move(v));
     }
-    if (in.bad()) return std::nullopt;
-    return values;
+    return read;
+}
+
+// The values of an existing, readable key file; nullopt otherwise.
+std::optional<std::vector<RegistryValue>> parse_key_file(const std::string& file) {
+    IniKeyRead read = read_key_file(file);
+    if (read.status != IniKeyRead::Status::Read) return std::nullopt;
+    return std::move(read.values);
 }
 
 std::string serialise(const std::string& key_path, const std::vector<RegistryValue>& values) {
@@ -205,11 +252,17 @@ std::unique_ptr<RegistryKey> create_ini_key(const std::string& root_folder,
     return std::make_unique<IniKey>(file, key_path);
 }
 
+IniKeyRead read_ini_key_checked(const std::string& root_folder, const std::string& key_path) {
+    const std::string file = registry_key_file(root_folder, key_path);
+    if (file.empty()) return {};
+    return read_key_file(file);
+}
+
 std::optional<std::vector<RegistryValue>> read_ini_key(const std::string& root_folder,
                                                        const std::string& key_path) {
-    const std::string file = registry_key_file(root_folder, key_path);
-    if (file.empty()) return std::nullopt;
-    return parse_key_file(file);
+    IniKeyRead read = read_ini_key_checked(root_folder, key_path);
+    if (read.status != IniKeyRead::Status::Read) return std::nullopt;
+    return std::move(read.values);
 }
 
 bool delete_ini_key(const std::string& root_folder, const std::string& key_path,

@@ -27,6 +27,16 @@ struct RegistryValue {
     std::uint32_t dword = 0;  // Type::Dword
 };
 
+// A key read from its file: Missing (no file), Read (the values in file order), or Failed
+// (something stands there that cannot be read as a key: a folder, a pipe, a link, no access),
+// with the reason.
+struct IniKeyRead {
+    enum class Status { Missing, Read, Failed };
+    Status status = Status::Missing;
+    std::vector<RegistryValue> values;
+    std::string error;
+};
+
 // The folder that holds the keys of `root` ("" when it cannot be determined).
 std::string registry_root_folder(RegistryRoot root);
 
@@ -37,6 +47,10 @@ std::string registry_key_file(const std::string& root_folder, const std::string&
 // Opens the key, creating its file and the folders above it; nullptr on failure.
 std::unique_ptr<RegistryKey> create_ini_key(const std::string& root_folder,
                                             const std::string& key_path);
+
+// Reads the key's file: never follows a link at it, never blocks on a pipe, takes CR LF line
+// ends as line ends.
+IniKeyRead read_ini_key_checked(const std::string& root_folder, const std::string& key_path);
 
 // The values of a key in file order; nullopt when the key does not exist or is unreadable.
 std::optional<std::vector<RegistryValue>> read_ini_key(const std::string& root_folder,

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,19 +43,6 @@ std::optional<int> reap(pid_t pid) {
     return std::nullopt;
 }
 
-std::string executable_name(const std::string& pid_dir) {
-    char buf[4096];
-    const ssize_t n = ::readlink((pid_dir + "/exe").c_str(), buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string target(buf, static_cast<std::size_t>(n));
-    // A program whose file was replaced or deleted while running still carries its name.
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (target.size() > kDeleted.size() && target.ends_with(kDeleted))
-        target.resize(target.size() - kDeleted.size());
-    const auto slash = target.rfind('/');
-    return slash == std::string::npos ? target : target.substr(slash + 1);
-}
-
 }  // namespace
 
 bool spawn_detached(const std::vector<std::string>& argv) {
@@ -87,7 +75,11 @@ std::optional<int> run_and_wait(const std::vector<std::string>& argv,
     }
 }
 
-std::optional<std::vector<int>> find_processes_by_image_name(const std::string& image_name) {
+std::optional<std::vector<int>> find_processes_of_program(const std::string& program_path) {
+    // The program file itself, never what a link standing there points at.
+    struct stat program {};
+    if (::lstat(program_path.c_str(), &program) != 0 || !S_ISREG(program.st_mode))
+        return std::vector<int>{};
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return std::nullopt;
     const pid_t self = ::getpid();
@@ -97,15 +89,17 @@ std::optional<std::vector<int>> find_processes_by_image_name(const std::string& 
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const int pid = std::stoi(name);
         if (pid == self) continue;
-        if (!image_name.empty() && executable_name("/proc/" + name) == image_name)
-            found.push_back(pid);
+        // /proc/PID/exe leads to the running image, also when its path was replaced since.
+        struct stat image {};
+        if (::stat(("/proc/" + name + "/exe").c_str(), &image) != 0) continue;
+        if (image.st_dev == program.st_dev && image.st_ino == program.st_ino) found.push_back(pid);
     }
     ::closedir(proc);
     return found;
 }
 
-bool kill_processes_by_image_name(const std::string& image_name) {
-    const auto pids = find_processes_by_image_name(image_name);
+bool kill_processes_of_program(const std::string& program_path) {
+    const auto pids = find_processes_of_program(program_path);
     if (!pids) return false;
     for (int pid : *pids) ::kill(pid, SIGKILL);
     return true;

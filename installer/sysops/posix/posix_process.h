@@ -17,12 +17,13 @@ bool spawn_detached(const std::vector<std::string>& argv);
 std::optional<int> run_and_wait(const std::vector<std::string>& argv,
                                 std::chrono::milliseconds timeout);
 
-// The ids of the running processes whose executable's file name is `image_name`, not the
-// calling process. nullopt when /proc cannot be read.
-std::optional<std::vector<int>> find_processes_by_image_name(const std::string& image_name);
+// The ids of the running processes whose program file is the regular file at
+// `program_path` (the same device and inode as /proc/PID/exe), not the calling process. Empty
+// when no regular file stands there (a link is not followed); nullopt when /proc cannot be read.
+std::optional<std::vector<int>> find_processes_of_program(const std::string& program_path);
 
-// SIGKILL to every process that find_processes_by_image_name lists. False when /proc could
-// not be read.
-bool kill_processes_by_image_name(const std::string& image_name);
+// SIGKILL to every process that find_processes_of_program lists. False when /proc could not
+// be read.
+bool kill_processes_of_program(const std::string& program_path);
 
 }  // namespace varnel::posix

@@ -1,6 +1,8 @@
 #include "installer/sysops/testing/fake_platform.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <stdexcept>
 
 namespace varnel::testing {
@@ -49,11 +51,11 @@ void FakePlatform::exit_process(int code) {
     exit_codes.push_back(code);
 }
 
-bool FakePlatform::kill_processes_by_image_name(const std::string& image_name) {
-    if (kill_throws) throw std::runtime_error("taskkill failed");
+bool FakePlatform::kill_processes_of_program(const std::string& program_path) {
+    if (kill_throws) throw std::runtime_error("the process list cannot be read");
     if (!kill_can_run) return false;
-    events.push_back("kill " + image_name);
-    kills.push_back(image_name);
+    events.push_back("kill " + program_path);
+    kills.push_back(program_path);
     return true;
 }
 
@@ -417,6 +419,10 @@ std::optional<std::string> FakePlatform::read_shell_link_target(const std::strin
 
 RegistryRead FakePlatform::read_registry_string(RegistryRoot root, const std::string& path,
                                                 const std::string& name, std::string& value) {
+    if (const auto it = unreadable_keys.find({root, path}); it != unreadable_keys.end()) {
+        value = it->second;
+        return RegistryRead::Failed;
+    }
     const auto key = registry.find({root, path});
     if (key == registry.end()) return RegistryRead::NoKey;
     const auto it = key->second.find(name);
@@ -428,12 +434,122 @@ RegistryRead FakePlatform::read_registry_string(RegistryRoot root, const std::st
 bool FakePlatform::delete_registry_key(RegistryRoot root, const std::string& path,
                                        std::string& error) {
     events.push_back("delete key " + path);
-    if (undeletable_keys.count({root, path})) {
+    if (undeletable_keys.count({root, path}) || unreadable_keys.count({root, path})) {
         error = "Access is denied.";
         return false;
     }
     if (registry.erase({root, path})) keys_deleted.emplace_back(root, path);
     return true;
+}
+
+// A folder of the fake, named by its path; every entry is looked at without following a link.
+class FakePlatform::Folder final : public FolderHandle {
+  public:
+    Folder(FakePlatform& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
+
+    const std::string& path() const override { return path_; }
+    EntryKind entry_kind(const std::string& name) override {
+        return owner_.entry_kind(child(name));
+    }
+    std::vector<DirectoryEntry> list() override { return owner_.list_directory(path_); }
+    std::unique_ptr<FolderHandle> open_folder(const std::string& name,
+                                              std::string& error) override {
+        return owner_.open_folder(child(name), error);
+    }
+    std::optional<std::string> read_file(const std::string& name, std::uintmax_t limit,
+                                         std::string& error) override {
+        const std::string path = child(name);
+        if (owner_.entry_kind(path) != EntryKind::File) {
+            error = "not a regular file";
+            return std::nullopt;
+        }
+        if (owner_.unreadable.count(path)) {
+            error = "Access is denied.";
+            return std::nullopt;
+        }
+        const std::string& bytes = owner_.files_.at(path);
+        if (bytes.size() > limit) {
+            error = "larger than expected";
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    std::optional<qor::Digest> file_digest(const std::string& name, std::string& error) override {
+        const auto bytes = read_file(name, UINTMAX_MAX, error);
+        if (!bytes) return std::nullopt;
+        return qor::digest_of(*bytes);
+    }
+    bool is_running_program(const std::string& name) override {
+        const std::string& image =
+            owner_.running_image.empty() ? owner_.own_executable : owner_.running_image;
+        return owner_.entry_kind(child(name)) == EntryKind::File && child(name) == image;
+    }
+    bool remove_file(const std::string& name, std::string& error) override {
+        const std::string path = child(name);
+        if (owner_.entry_kind(path) == EntryKind::Folder) {
+            error = "Access is denied.";
+            return false;
+        }
+        return owner_.remove_file(path, error);
+    }
+    bool remove_folder(const std::string& name, std::string& error) override {
+        const std::string path = child(name);
+        if (owner_.entry_kind(path) != EntryKind::Folder) {
+            error = "The directory name is invalid.";
+            return false;
+        }
+        return owner_.remove_empty_directory(path, error);
+    }
+    bool writable() override { return !owner_.unwritable_folders.count(path_); }
+    std::optional<std::string> shortcut_target(const std::string& name) override {
+        if (owner_.entry_kind(child(name)) != EntryKind::File) return std::nullopt;
+        return owner_.read_shell_link_target(child(name));
+    }
+
+  private:
+    std::string child(const std::string& name) const {
+        return path_ + owner_.path_separator() + name;
+    }
+
+    FakePlatform& owner_;
+    std::string path_;
+};
+
+std::unique_ptr<FolderHandle> FakePlatform::open_folder(const std::string& path,
+                                                        std::string& error) {
+    const std::string dir = strip_trailing_separators(path);
+    if (planted_links.count(dir)) {
+        error = "a link stands in place of the folder";
+        return nullptr;
+    }
+    if (!dirs_.count(dir)) {
+        error = files_.count(dir) ? "no folder stands there"
+                                  : "The system cannot find the path specified.";
+        return nullptr;
+    }
+    return std::make_unique<Folder>(*this, dir);
+}
+
+bool FakePlatform::same_path_text(const std::string& a, const std::string& b) {
+    // Windows-style: ASCII letter case, '/' for '\', "." parts and trailing separators.
+    const auto normalise = [this](const std::string& path) {
+        std::string out;
+        std::string part;
+        for (std::size_t i = 0; i <= path.size(); ++i) {
+            const char c = i < path.size() ? path[i] : path_separator();
+            if (!is_path_separator(c)) {
+                part += windows_style
+                            ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                            : c;
+                continue;
+            }
+            if (part != "." && (!part.empty() || out.empty())) out += part + path_separator();
+            part.clear();
+        }
+        while (out.size() > 1 && out.back() == path_separator()) out.pop_back();
+        return out;
+    };
+    return normalise(a) == normalise(b);
 }
 
 }  // namespace varnel::testing

@@ -42,7 +42,7 @@ class FakePlatform final : public Platform {
     std::vector<int> exit_codes;
     bool kill_can_run = true;
     bool kill_throws = false;
-    std::vector<std::string> kills;
+    std::vector<std::string> kills;  // the program paths whose processes were ended
     bool grant_succeeds = true;
     bool grant_throws = false;
     std::vector<std::pair<std::string, std::chrono::milliseconds>> grants;
@@ -99,7 +99,7 @@ class FakePlatform final : public Platform {
     std::string executable_path() override { return own_executable; }
     bool start_elevated(const ElevatedStart& start) override;
     void exit_process(int code) override;
-    bool kill_processes_by_image_name(const std::string& image_name) override;
+    bool kill_processes_of_program(const std::string& program_path) override;
     bool grant_users_full_control(const std::string& path,
                                   std::chrono::milliseconds timeout) override;
     void sleep_for(std::chrono::milliseconds duration) override;
@@ -139,11 +139,23 @@ class FakePlatform final : public Platform {
     bool delete_registry_key(RegistryRoot root, const std::string& path,
                              std::string& error) override;
 
+    // --- this installation only -----------------------------------------------------------
+    // The file the running program's image is (is_running_program); own_executable when empty.
+    std::string running_image;
+    std::set<std::string> unwritable_folders;  // FolderHandle::writable is false for these
+    bool elevation_tool = true;                // elevation_available
+    // read_registry_string answers Failed with this text for these keys.
+    std::map<std::pair<RegistryRoot, std::string>, std::string> unreadable_keys;
+    std::unique_ptr<FolderHandle> open_folder(const std::string& path, std::string& error) override;
+    bool same_path_text(const std::string& a, const std::string& b) override;
+    bool elevation_available() override { return elevation_tool; }
+
     // Used by the fake's registry keys.
     bool record_registry_write(RegistryWrite write);
 
   private:
     class ChunkedCopy;
+    class Folder;
     class Writer;
 
     // The bytes of the file at `path` (through a link), for a copy; throws when unreadable.

@@ -2,6 +2,8 @@
 
 #include <tlhelp32.h>
 
+#include "installer/sysops/win/path_compare.h"
+
 namespace varnel::win {
 namespace {
 
@@ -29,20 +31,45 @@ std::vector<DWORD> processes_named(const std::wstring& image_name) {
     return ids;
 }
 
-bool is_own_image_name(const std::wstring& image_name) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return false;
-        if (n < path.size()) {
-            path.resize(n);
-            break;
+bool end_processes_of_program(const std::wstring& program_path) {
+    // The program file itself: a link or a folder standing there is no program file.
+    const DWORD a = GetFileAttributesW(program_path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES ||
+        (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return true;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    const DWORD self = GetCurrentProcessId();
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    std::vector<HANDLE> ended;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == self) continue;
+        // The image path asked of the process itself, through the handle that then ends it:
+        // the id cannot have passed to another process in between.
+        HANDLE process =
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                        entry.th32ProcessID);
+        if (process == nullptr) continue;
+        std::wstring image(32768, L'\0');
+        DWORD size = static_cast<DWORD>(image.size());
+        if (QueryFullProcessImageNameW(process, 0, image.data(), &size)) {
+            image.resize(size);
+            if (same_windows_path(image, program_path) && TerminateProcess(process, 1)) {
+                ended.push_back(process);
+                continue;
+            }
         }
-        path.resize(path.size() * 2);
+        CloseHandle(process);
     }
-    const auto slash = path.find_last_of(L"\\/");
-    const std::wstring own = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    return same_file_name(own, image_name);
+    CloseHandle(snapshot);
+    // Until they are gone, their program files are still locked.
+    for (HANDLE process : ended) {
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+    return true;
 }
 
 }  // namespace varnel::win

@@ -1,4 +1,5 @@
-// The running processes, for ending processes by image name without ever ending our own.
+// The running processes: found by image name, or ended by program file without ever ending
+// our own.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +13,10 @@ namespace varnel::win {
 // as Windows compares file names), leaving out the calling process.
 std::vector<DWORD> processes_named(const std::wstring& image_name);
 
-// True when the calling process's own image name equals `image_name`, ignoring case.
-bool is_own_image_name(const std::wstring& image_name);
+// Ends every process whose image path (asked of the process) names the file at
+// `program_path` as Windows compares paths, never the calling process, and waits a little
+// for each to be gone. Nothing is ended when no plain file stands there. False when the
+// process list could not be taken.
+bool end_processes_of_program(const std::wstring& program_path);
 
 }  // namespace varnel::win

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end runs of the uninstaller under Xvfb, driven with xdotool: the packaged installer
 # installs the program, then the installed `main --uninstall` removes it.
-#   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice)
+#   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice, copy, fifo, rights)
 # Everything happens below a temporary folder: HOME, the XDG folders, TMPDIR, the registry
 # root and the Windows-style folder variables all point there. Installer and uninstaller run
-# in their own PID namespaces, so that ending running "main" processes sees only their own.
+# in their own PID namespaces, each beside an unrelated program that is also called "main"
+# (a copy of sleep in another folder), which both must leave running.
 # With UNINSTALL_SCREENS set to a folder, screenshots are saved there.
 set -euo pipefail
 varnel=$1
@@ -16,7 +17,9 @@ done
 
 source "$(dirname "$0")/sandbox.sh"
 
-mkdir -p "$sb"/{programdata/applications,out}
+mkdir -p "$sb"/{programdata/applications,out,other}
+# The user's own program that happens to be called main.
+cp /bin/sleep "$sb/other/main"
 # The registry and the Start-menu base exist before any installation, as on a real system.
 mkdir -p "$sb"/registry/{HKEY_LOCAL_MACHINE,HKEY_CURRENT_USER}
 registry_entry="$QOR_REGISTRY_ROOT/HKEY_LOCAL_MACHINE/SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/Qor Lumet.ini"
@@ -43,7 +46,15 @@ snapshot() {
 }
 
 install() {
-  unshare --pid --fork --mount-proc --kill-child "$varnel" &
+  rm -f "$sb"/out/*
+  unshare --pid --fork --mount-proc --kill-child bash -c '
+    "$2" 600 & other=$!
+    rc=0; "$1" || rc=$?
+    # Still running, not a zombie waiting to be reaped.
+    [ "$(awk "{print \$3}" "/proc/$other/stat" 2>/dev/null)" = S ] && echo running > "$3/other.rc"
+    { kill -KILL "$other"; wait "$other"; } 2>/dev/null
+    exit "$rc"
+  ' install-run "$varnel" "$sb/other/main" "$sb/out" &
   program_pid=$!
   local window done_box
   window=$(wait_window '^Installing Qor Lumet v1.0.0$' 20) || fail "the installer window did not appear"
@@ -54,6 +65,7 @@ install() {
   key_in "$done_box" Return
   wait "$program_pid" || fail "the installer failed"
   program_pid=""
+  [ "$(cat "$sb/out/other.rc" 2>/dev/null)" = running ] || fail "the installer ended the user's own program called main"
   check "program installed" test -x "$target/main"
   check "desktop entry" test -f "$desktop_entry"
   check "menu entry" test -f "$menu_entry"
@@ -61,22 +73,38 @@ install() {
   check "registry entry" test -f "$registry_entry"
 }
 
-# Runs the installed `main --uninstall` in its own PID namespace, next to a running copy of the
-# program (started first); answers the question with $1 (Yes or No) and, after Yes, closes
-# the closing box. Screenshots are named after $2. The exit codes of the uninstaller and of
-# the copy land in $sb/out.
-uninstall() {
-  local answer=$1 name=$2
+# Runs `main --uninstall` from the folder $3 (default: the installation) in its own PID
+# namespace, next to a running copy of the program (started first) and the user's own
+# program called main; answers the question with $1 (Yes or No) and, after Yes, closes the
+# closing box. Screenshots are named after $2. The exit codes of the uninstaller and of the
+# copy land in $sb/out; the user's program must still run afterwards.
+start_uninstaller() {  # folder
   rm -f "$sb"/out/*
   unshare --pid --fork --mount-proc --kill-child bash -c '
     "$1/main" >/dev/null 2>&1 & copy=$!
+    "$3" 600 & other=$!
     sleep 1.5
     rc=0; "$1/main" --uninstall >"$2/uninstaller.log" 2>&1 || rc=$?
     echo "$rc" > "$2/uninstaller.rc"
     kill -0 "$copy" 2>/dev/null && { echo running > "$2/copy.rc"; kill -KILL "$copy"; }
     wait "$copy"; echo "$?" >> "$2/copy.rc"
-  ' uninstall-run "$target" "$sb/out" &
+    [ "$(awk "{print \$3}" "/proc/$other/stat" 2>/dev/null)" = S ] && echo running > "$2/other.rc"
+    { kill -KILL "$other"; wait "$other"; } 2>/dev/null
+  ' uninstall-run "$1" "$sb/out" "$sb/other/main" &
   program_pid=$!
+}
+
+finish_uninstaller() {
+  wait_program_end 20 || fail "the uninstaller did not end"
+  wait "$program_pid" || true
+  program_pid=""
+  check "the uninstaller's exit code" test -f "$sb/out/uninstaller.rc"
+  [ "$(cat "$sb/out/other.rc" 2>/dev/null)" = running ] || fail "the uninstaller ended the user's own program called main"
+}
+
+uninstall() {
+  local answer=$1 name=$2
+  start_uninstaller "${3:-$target}"
   local question summary
   question=$(wait_window '^Uninstall Qor Lumet$' 20) || fail "no question"
   sleep 0.4
@@ -90,10 +118,22 @@ uninstall() {
   else
     key_in "$question" Return   # No is the default answer
   fi
-  wait_program_end 20 || fail "the uninstaller did not end"
-  wait "$program_pid" || true
-  program_pid=""
-  check "the uninstaller's exit code" test -f "$sb/out/uninstaller.rc"
+  finish_uninstaller
+}
+
+# Runs `main --uninstall` from the folder $1, expects the one box that says it is no
+# installation (no question), closes it. Screenshots are named after $2.
+uninstall_refused() {
+  local box
+  start_uninstaller "$1"
+  box=$(wait_window '^Uninstall Qor Lumet: not an installation$' 20) || fail "no box saying the folder is no installation"
+  sleep 0.4
+  shot "$2-refused"
+  key_in "$box" Return
+  finish_uninstaller
+  [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "the refusal ended with $(cat "$sb/out/uninstaller.rc")"
+  [ "$(cat "$sb/out/copy.rc")" = "running
+137" ] || fail "the refusal ended a running copy ($(cat "$sb/out/copy.rc"))"
 }
 
 check_removed() {
@@ -107,6 +147,9 @@ check_removed() {
 case "$scenario" in
   yes)
     before=$(snapshot)
+    install
+    # Again over the installed program: now there is a program file whose copies are ended,
+    # and the user's own program called main is not one of them.
     install
     echo "my notes" > "$target/notes.txt"
     uninstall Yes yes
@@ -139,15 +182,101 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     [ "$(cat "$sb/out/uninstaller.rc")" = 0 ] || fail "first run ended with $(cat "$sb/out/uninstaller.rc")"
     check_removed
     [ ! -e "$target" ] || fail "the emptied folder stayed"
-    # The program alone again where it was installed: a run over what the first run left.
+    # The program alone again where it was installed: no entry and no script name that
+    # folder any more, so it is no installation and nothing is removed.
     mkdir -p "$target"
     mv "$sb/out-saved-main" "$target/main"
-    uninstall Yes second
-    [ "$(cat "$sb/out/uninstaller.rc")" = 0 ] || fail "second run ended with $(cat "$sb/out/uninstaller.rc")"
-    [ ! -e "$target" ] || fail "the second run left the folder"
+    uninstall_refused "$target" second
+    [ -x "$target/main" ] || fail "the second run removed the program file"
+    rm "$target/main"
+    rmdir "$target"
     after=$(snapshot)
     [ "$before" = "$after" ] || fail "the root differs from before the installation:
 $(diff <(echo "$before") <(echo "$after") || true)"
+    ;;
+  copy)
+    # A copy of the program folder in Downloads (its script names the real installation):
+    # nothing there or anywhere else is removed.
+    install
+    mkdir -p "$sb/home/Downloads"
+    cp -a "$target" "$sb/home/Downloads/Qor Lumet"
+    echo "my picture" > "$sb/home/Downloads/Qor Lumet/Qor Lumet.png"
+    before=$(snapshot)
+    uninstall_refused "$sb/home/Downloads/Qor Lumet" copy
+    grep -q "is not an installation of Qor Lumet: it is a copy: its uninstall script belongs to the installation in $target" "$sb/out/uninstaller.log" \
+      || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "the refused run changed something:
+$(diff <(echo "$before") <(echo "$after") || true)"
+    ;;
+  fifo)
+    # A pipe where the uninstall entry's file belongs: a clear line, the right exit code, no
+    # hang; the program itself is still removed (the folder holds the installer's script).
+    install
+    rm "$registry_entry"
+    mkfifo "$registry_entry"
+    uninstall Yes fifo
+    [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "ended with $(cat "$sb/out/uninstaller.rc")"
+    grep -q "Qor Lumet could not be removed completely." "$sb/out/uninstaller.log" || fail "no headline: $(cat "$sb/out/uninstaller.log")"
+    grep -q "HKEY_LOCAL_MACHINE.*Qor Lumet: could not be read: not a regular file (a pipe or a device stands where the entry's file belongs)" "$sb/out/uninstaller.log" \
+      || fail "no clear line for the pipe: $(cat "$sb/out/uninstaller.log")"
+    [ -p "$registry_entry" ] || fail "the pipe was touched"
+    [ ! -e "$target/main" ] || fail "the program stayed"
+    ;;
+  rights)
+    # Installed by the administrator; an ordinary user (nobody) runs the uninstaller. It may
+    # not change the folder, so it asks for rights as the installer does, or says in one box
+    # that it cannot.
+    [ "$(id -u)" = 0 ] || fail "running as another user needs root (setpriv)"
+    install
+    chmod 755 "$sb"
+    mkdir -p "$sb/bin" "$sb/run-user"
+    chown 65534:65534 "$sb/run-user"
+    chmod 777 "$sb/out"
+    rm -f "$sb"/out/*
+    as_user() {  # PATH command...
+      local path=$1; shift
+      setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env PATH="$path" XDG_RUNTIME_DIR="$sb/run-user" "$@"
+    }
+    before=$(snapshot)
+    # Without an elevation tool.
+    ( rc=0; as_user /usr/bin:/bin "$target/main" --uninstall >"$sb/out/uninstaller.log" 2>&1 || rc=$?
+      echo "$rc" > "$sb/out/uninstaller.rc" ) &
+    program_pid=$!
+    box=$(wait_window '^Uninstall Qor Lumet$' 20) || fail "no box"
+    sleep 0.4
+    shot rights-no-tool
+    key_in "$box" Return
+    wait_program_end 20 || fail "the uninstaller did not end"
+    program_pid=""
+    [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "ended with $(cat "$sb/out/uninstaller.rc")"
+    grep -q "needs administrator rights, and this system has no way to ask for them (pkexec is not installed)" "$sb/out/uninstaller.log" \
+      || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "something changed:
+$(diff <(echo "$before") <(echo "$after") || true)"
+    # With one (a stand-in that records how it was started): the argument vector, no shell.
+    printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > "%s/out/pkexec.part"\nmv "%s/out/pkexec.part" "%s/out/pkexec.args"\n' "$sb" "$sb" "$sb" > "$sb/bin/pkexec"
+    chmod 755 "$sb/bin/pkexec"
+    rc=0; as_user "$sb/bin:/usr/bin:/bin" "$target/main" --uninstall >"$sb/out/uninstaller.log" 2>&1 || rc=$?
+    [ "$rc" = 0 ] || fail "the hand-over ended with $rc: $(cat "$sb/out/uninstaller.log")"
+    wait_until 10 test -f "$sb/out/pkexec.args" || fail "pkexec was not started"
+    expected=$(printf '%s\n' /usr/bin/env "DISPLAY=$DISPLAY" "$target/main" --uninstall --elevated)
+    [ "$(cat "$sb/out/pkexec.args")" = "$expected" ] || fail "pkexec got: $(cat "$sb/out/pkexec.args")"
+    [ -x "$target/main" ] || fail "the hand-over removed something"
+    # The installer itself, started by the same user without an elevation tool: one box says
+    # why nothing happens (it used to end silently).
+    ( rc=0; as_user /usr/bin:/bin "$varnel" >"$sb/out/installer.log" 2>&1 || rc=$?
+      echo "$rc" > "$sb/out/installer.rc" ) &
+    program_pid=$!
+    box=$(wait_window '^Administrator rights needed$' 20) || fail "the installer showed no box"
+    sleep 0.4
+    shot rights-installer
+    key_in "$box" Return
+    wait_program_end 20 || fail "the installer did not end"
+    program_pid=""
+    [ "$(cat "$sb/out/installer.rc")" = 1 ] || fail "the installer ended with $(cat "$sb/out/installer.rc")"
     ;;
   *)
     fail "unknown scenario"

@@ -1,5 +1,5 @@
-// The machine's own platform with two things held back for tests: ending processes by name
-// (other programs called "main" may run on the machine) is only recorded, and sleeps are
+// The machine's own platform with two things held back for tests: ending running copies of
+// the program is only recorded, and sleeps are
 // recorded and shortened, so that the worker's pauses and retry waits can be checked by value
 // without being waited out. Everything else (files, environment, links, registry) is real,
 // pointed at temporary folders by the test's environment.
@@ -38,9 +38,9 @@ class QuietPlatform final : public Platform {
     std::string executable_path() override { return real_->executable_path(); }
     bool start_elevated(const ElevatedStart&) override { return false; }
     void exit_process(int) override {}
-    bool kill_processes_by_image_name(const std::string& image_name) override {
+    bool kill_processes_of_program(const std::string& program_path) override {
         std::lock_guard lock(mutex_);
-        kills_.push_back(image_name);
+        kills_.push_back(program_path);
         return true;
     }
     bool grant_users_full_control(const std::string&, std::chrono::milliseconds) override {
@@ -115,6 +115,14 @@ class QuietPlatform final : public Platform {
                              std::string& error) override {
         return real_->delete_registry_key(root, path, error);
     }
+    std::unique_ptr<FolderHandle> open_folder(const std::string& path,
+                                              std::string& error) override {
+        return real_->open_folder(path, error);
+    }
+    bool same_path_text(const std::string& a, const std::string& b) override {
+        return real_->same_path_text(a, b);
+    }
+    bool elevation_available() override { return real_->elevation_available(); }
 
   private:
     std::unique_ptr<Platform> real_;
