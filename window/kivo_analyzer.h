@@ -14,6 +14,7 @@
 
 class MetricCard;
 class ObservableVar;
+class QVBoxLayout;
 class QWidget;
 class RiskBar;
 class VerdictBlock;
@@ -41,6 +42,8 @@ class KivoAnalyzer : public QObject {
     void _apply_theme();
     void _init_vars();
     void _build_ui();
+    void _build_header(QVBoxLayout* outer);
+    QWidget* _build_language_labels(QWidget* hdr_row);
     void _switch_to(const QString& lang);
     void _build_left(QWidget* parent);
     void _build_right(QWidget* parent);

@@ -40,14 +40,54 @@ QVBoxLayout* top_anchored(QWidget* widget) {
     return column;
 }
 
+// The product name above the subtitle, centred in the title block.
+void fill_titles(QWidget* hdr_titles, const WindowTexts& t) {
+    auto* titles = static_cast<QVBoxLayout*>(hdr_titles->layout());
+    auto* title = make_static_label(hdr_titles, QStringLiteral("Qor Lumet"), C.text, C.bg,
+                                    ui_font("Georgia", 20, FontStyle::bold));
+    title->setObjectName(QStringLiteral("title"));
+    titles->addWidget(title, 0, Qt::AlignHCenter);
+    titles->addSpacing(4);
+    titles->addWidget(make_static_label(hdr_titles, QString::fromUtf8(t.subtitle), C.text_dim, C.bg,
+                                        ui_font("Segoe UI", 10)),
+                      0, Qt::AlignHCenter);
+}
+
+// The one-pixel line between the header and the body, 14 pixels from each.
+void add_separator(QWidget* root, QVBoxLayout* outer) {
+    outer->addSpacing(14);
+    auto* line = new QWidget(root);
+    line->setObjectName(QStringLiteral("separator"));
+    set_background(line, C.border);
+    line->setFixedHeight(1);
+    outer->addWidget(line);
+    outer->addSpacing(14);
+}
+
 }  // namespace
 
 void KivoAnalyzer::_build_ui() {
-    const WindowTexts& t = texts_.window;
     auto* outer = new QVBoxLayout(root);
     outer->setContentsMargins(30, 20, 30, 20);
     outer->setSpacing(0);
+    _build_header(outer);
+    add_separator(root, outer);
 
+    // The body: two columns whose widths keep the ratio 45 : 55 whatever their content.
+    auto* main = new QWidget(root);
+    main->setObjectName(QStringLiteral("main"));
+    set_background(main, C.bg);
+    auto* grid = tight_layout<QGridLayout>(main);
+    grid->setColumnStretch(0, 45);
+    grid->setColumnStretch(1, 55);
+    grid->setRowStretch(0, 1);
+    outer->addWidget(main, 1);
+
+    _build_left(main);
+    _build_right(main);
+}
+
+void KivoAnalyzer::_build_header(QVBoxLayout* outer) {
     auto* hdr = make_box(root, C.bg);
     outer->addWidget(hdr);
     auto* hdr_row = new QWidget(hdr);
@@ -61,6 +101,26 @@ void KivoAnalyzer::_build_ui() {
     // further, the language labels.
     auto* hdr_titles = make_box(hdr_row, C.bg);
     hdr_titles->setObjectName(QStringLiteral("hdr_titles"));
+    QWidget* lang_frame = _build_language_labels(hdr_row);
+    auto* about_btn =
+        make_click_label(hdr_row, QString::fromUtf8(texts_.window.about_label), C.text_dim);
+    about_btn->setObjectName(QStringLiteral("about_btn"));
+
+    row->addWidget(hdr_titles, 1, Qt::AlignCenter);
+    row->addSpacing(15);
+    row->addLayout(top_anchored(about_btn));
+    // Labels that sit side by side keep a gap between them, as the bar between the language
+    // labels does; without it "About" runs into the flag.
+    row->addSpacing(kLabelGap);
+    row->addLayout(top_anchored(lang_frame));
+
+    about_btn->on_click = [this] { _show_about(); };
+    about_btn->on_enter = [about_btn] { set_foreground(about_btn, C.accent); };
+    about_btn->on_leave = [about_btn] { set_foreground(about_btn, C.text_dim); };
+    fill_titles(hdr_titles, texts_.window);
+}
+
+QWidget* KivoAnalyzer::_build_language_labels(QWidget* hdr_row) {
     auto* lang_frame = new QWidget(hdr_row);
     lang_frame->setObjectName(QStringLiteral("lang_frame"));
     set_background(lang_frame, C.bg);
@@ -81,17 +141,6 @@ void KivoAnalyzer::_build_ui() {
     langs->addSpacing(kLabelGap);
     langs->addWidget(en_btn);
 
-    auto* about_btn = make_click_label(hdr_row, QString::fromUtf8(t.about_label), C.text_dim);
-    about_btn->setObjectName(QStringLiteral("about_btn"));
-
-    row->addWidget(hdr_titles, 1, Qt::AlignCenter);
-    row->addSpacing(15);
-    row->addLayout(top_anchored(about_btn));
-    // Labels that sit side by side keep a gap between them, as the bar between the language
-    // labels does; without it "About" runs into the flag.
-    row->addSpacing(kLabelGap);
-    row->addLayout(top_anchored(lang_frame));
-
     // A click calls the launcher only after this handler's own work is done; the launcher
     // replaces the window once the handler has returned.
     ru_btn->on_click = [this] {
@@ -104,38 +153,5 @@ void KivoAnalyzer::_build_ui() {
     };
     en_btn->on_enter = [en_btn] { set_foreground(en_btn, C.accent); };
     en_btn->on_leave = [en_btn, lang_colour] { set_foreground(en_btn, lang_colour("en")); };
-    about_btn->on_click = [this] { _show_about(); };
-    about_btn->on_enter = [about_btn] { set_foreground(about_btn, C.accent); };
-    about_btn->on_leave = [about_btn] { set_foreground(about_btn, C.text_dim); };
-
-    auto* titles = static_cast<QVBoxLayout*>(hdr_titles->layout());
-    auto* title = make_static_label(hdr_titles, QStringLiteral("Qor Lumet"), C.text, C.bg,
-                                    ui_font("Georgia", 20, FontStyle::bold));
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title, 0, Qt::AlignHCenter);
-    titles->addSpacing(4);
-    titles->addWidget(make_static_label(hdr_titles, QString::fromUtf8(t.subtitle), C.text_dim, C.bg,
-                                        ui_font("Segoe UI", 10)),
-                      0, Qt::AlignHCenter);
-
-    outer->addSpacing(14);
-    auto* line = new QWidget(root);
-    line->setObjectName(QStringLiteral("separator"));
-    set_background(line, C.border);
-    line->setFixedHeight(1);
-    outer->addWidget(line);
-    outer->addSpacing(14);
-
-    // The body: two columns whose widths keep the ratio 45 : 55 whatever their content.
-    auto* main = new QWidget(root);
-    main->setObjectName(QStringLiteral("main"));
-    set_background(main, C.bg);
-    auto* grid = tight_layout<QGridLayout>(main);
-    grid->setColumnStretch(0, 45);
-    grid->setColumnStretch(1, 55);
-    grid->setRowStretch(0, 1);
-    outer->addWidget(main, 1);
-
-    _build_left(main);
-    _build_right(main);
+    return lang_frame;
 }
