@@ -1,6 +1,7 @@
 // Finding, creating and preparing the folders the installer writes to.
 #include <cstdio>
 #include <mutex>
+#include <span>
 
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
@@ -83,6 +84,14 @@ bool ensure_directory(const std::string& path) {
     return false;
 }
 
+std::span<const std::string_view> desktop_folder_names() { return kDesktopNames; }
+
+std::vector<std::string> start_menu_folder_parts(const Config& cfg) {
+    std::vector<std::string> parts = platform().start_menu_programs_subpath();
+    parts.push_back(cfg.app_name);
+    return parts;
+}
+
 std::string find_desktop_path(const Config& cfg) {
     Platform& p = platform();
     const std::string pub = p.get_env("PUBLIC").value_or("");
@@ -110,8 +119,8 @@ std::string find_start_menu_path(const Config& cfg) {
     }
     if (!base || base->empty()) return {};
     std::string path = *base;
-    for (const std::string& part : p.start_menu_programs_subpath()) path = join_path(p, path, part);
-    return join_path(p, path, cfg.app_name);
+    for (const std::string& part : start_menu_folder_parts(cfg)) path = join_path(p, path, part);
+    return path;
 }
 
 void grant_users_write_access(const std::string& path, const Config& cfg) {

@@ -187,6 +187,10 @@ class Platform {
     // Writes a shortcut (Windows: a shell link through IShellLinkW; POSIX: a desktop
     // entry). No command text is built. False on failure.
     virtual bool write_shell_link(const ShellLink& link) = 0;
+    // Whether a shortcut's icon is written beside the program it starts, as
+    // "<display name>.png" (POSIX: desktops show no icon from a program file; Windows: the link
+    // takes the icon from the program itself).
+    virtual bool shell_link_icon_beside_program() const = 0;
     // Opens `path` below `root`, creating it and missing keys above it; nullptr on failure.
     virtual std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                              const std::string& path) = 0;

@@ -207,6 +207,8 @@ class PosixPlatform final : public Platform {
 
     std::unique_ptr<TreeWriter> make_tree_writer() override { return posix::make_tree_writer(); }
 
+    bool shell_link_icon_beside_program() const override { return true; }
+
     bool write_shell_link(const ShellLink& link) override {
         // An entry the desktop would refuse is not written: it counts as not made.
         if (!posix::desktop_can_start(link)) return false;

@@ -342,6 +342,8 @@ class WinPlatform final : public Platform {
 
     std::unique_ptr<TreeWriter> make_tree_writer() override { return win::make_tree_writer(); }
 
+    bool shell_link_icon_beside_program() const override { return false; }
+
     bool write_shell_link(const ShellLink& link) override {
         return win::save_shell_link(to_wide(link.target), to_wide(link.link_path),
                                     to_wide(link.working_dir), to_wide(link.icon));

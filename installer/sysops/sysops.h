@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,13 @@ void set_error_reporter(ErrorReporter reporter);
 
 // An existing desktop folder, or "".
 std::string find_desktop_path(const Config& cfg = shipped_config());
+// The desktop folder's names below a profile folder (PUBLIC, USERPROFILE), in the order tried.
+std::span<const std::string_view> desktop_folder_names();
 
 // The product's Start-menu folder (not created), or "".
 std::string find_start_menu_path(const Config& cfg = shipped_config());
+// The folders from a Start-menu base (PROGRAMDATA, APPDATA) down to the product's own folder.
+std::vector<std::string> start_menu_folder_parts(const Config& cfg = shipped_config());
 
 // Gives the Users group full control of `path` (only with ADMIN_MODE "installer_only" and
 // GRANT_FOLDER_WRITE). Waits at most 120 s. Never throws.

@@ -11,8 +11,6 @@
 namespace varnel {
 namespace {
 
-// The desktop folder names the installer looks for below a profile folder.
-constexpr std::string_view kDesktopNames[] = {"Desktop", "Рабочий стол"};
 constexpr std::size_t kListedUserFiles = 10;
 // The uninstall script is two short lines; anything much larger is not the installer's.
 constexpr std::uintmax_t kLargestScript = 64 * 1024;
@@ -318,7 +316,7 @@ class Removal {
         for (const char* variable : {"PUBLIC", "USERPROFILE"}) {
             const std::string root = p_.get_env(variable).value_or("");
             if (root.empty()) continue;
-            for (std::string_view name : kDesktopNames) {
+            for (std::string_view name : desktop_folder_names()) {
                 const std::string folder = join_path(p_, root, name);
                 if (std::find(desktops.begin(), desktops.end(), folder) == desktops.end())
                     desktops.push_back(folder);
@@ -343,10 +341,9 @@ class Removal {
     }
 
     void remove_menu_shortcut(const std::string& base, const std::string& link_name) {
-        const std::vector<std::string> below = p_.start_menu_programs_subpath();
+        const std::vector<std::string> below = start_menu_folder_parts(cfg_);
         std::shared_ptr<FolderHandle> folder = open_shortcut_folder(join_path(p_, base, below[0]));
-        std::vector<std::string> rest(below.begin() + 1, below.end());
-        rest.push_back(cfg_.app_name);
+        const std::vector<std::string> rest(below.begin() + 1, below.end());
         std::shared_ptr<FolderHandle> parent;
         for (const std::string& name : rest) {
             if (!folder) return;

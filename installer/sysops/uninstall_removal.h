@@ -13,14 +13,6 @@
 
 namespace varnel {
 
-// On POSIX the installer also writes the application icon as "<APP_NAME>.png" beside the
-// program, for its desktop entries.
-#ifdef _WIN32
-inline constexpr bool kDesktopEntryIconBesideProgram = false;
-#else
-inline constexpr bool kDesktopEntryIconBesideProgram = true;
-#endif
-
 struct UninstallRequest {
     // The running program's own file; its folder is the installation folder. The program
     // file there is removed only while it is the running program's image.
@@ -29,7 +21,9 @@ struct UninstallRequest {
     // installation folder ('/' between folders), with their digests. Each is removed only
     // while its content still has the recorded digest.
     std::vector<qor::ShippedFile> payload_files;
-    bool desktop_entry_icon = kDesktopEntryIconBesideProgram;
+    // Whether the shortcuts' icon "<APP_NAME>.png" was written beside the program (as the
+    // platform's shell_link_icon_beside_program says).
+    bool desktop_entry_icon = false;
 };
 
 // Something that stayed, and why.

@@ -66,6 +66,7 @@ class UninstallPosixTest : public ::testing::Test {
         UninstallRequest r;
         r.program_path = exe;
         r.payload_files = kShipped;
+        r.desktop_entry_icon = platform().shell_link_icon_beside_program();
         return r;
     }
     UninstallReport uninstall() { return uninstall_installation(request()); }

@@ -10,11 +10,11 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "app_icon/icon_data.h"
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
 #include "installer/sysops/uninstall_removal.h"
-#include "app_icon/icon_data.h"
 
 namespace varnel {
 namespace {
@@ -70,6 +70,7 @@ int run_uninstaller(const std::vector<qor::ShippedFile>& shipped_files, bool ele
     UninstallRequest request;
     request.program_path = platform().executable_path();
     request.payload_files = shipped_files;
+    request.desktop_entry_icon = platform().shell_link_icon_beside_program();
     // The folder is opened here, once, and the removal works in what was opened.
     InstallationCheck check = check_installation(request);
     switch (uninstaller_first_step(check, elevated)) {

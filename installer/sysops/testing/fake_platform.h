@@ -122,6 +122,7 @@ class FakePlatform final : public Platform {
                                                        const std::string& dst) override;
     std::unique_ptr<TreeWriter> make_tree_writer() override;
     bool write_shell_link(const ShellLink& link) override;
+    bool shell_link_icon_beside_program() const override { return false; }
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override;
     EntryKind entry_kind(const std::string& path) override;

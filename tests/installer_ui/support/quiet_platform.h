@@ -89,6 +89,9 @@ class QuietPlatform final : public Platform {
     }
     std::unique_ptr<TreeWriter> make_tree_writer() override { return real_->make_tree_writer(); }
     bool write_shell_link(const ShellLink& link) override { return real_->write_shell_link(link); }
+    bool shell_link_icon_beside_program() const override {
+        return real_->shell_link_icon_beside_program();
+    }
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override {
         return real_->create_registry_key(root, path);
