@@ -202,7 +202,9 @@ class PosixPlatform final : public Platform {
         return posix::open_chunked_copy(src, dst);
     }
 
-    std::unique_ptr<TreeWriter> make_tree_writer() override { return posix::make_tree_writer(); }
+    std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) override {
+        return posix::make_tree_writer(dst_root);
+    }
 
     bool write_shell_link(const ShellLink& link) override {
         // An entry the desktop would refuse is not written: it counts as not made.
@@ -280,6 +282,10 @@ class PosixPlatform final : public Platform {
     bool delete_registry_key(RegistryRoot root, const std::string& path,
                              std::string& error) override {
         return posix::delete_ini_key(posix::registry_root_folder(root), path, error);
+    }
+
+    std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) override {
+        return posix::file_digest(path, error);
     }
 };
 

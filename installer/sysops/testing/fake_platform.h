@@ -121,7 +121,7 @@ class FakePlatform final : public Platform {
     bool replace_file(const std::string& path, std::string_view bytes) override;
     std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
                                                        const std::string& dst) override;
-    std::unique_ptr<TreeWriter> make_tree_writer() override;
+    std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) override;
     bool write_shell_link(const ShellLink& link) override;
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override;
@@ -140,6 +140,8 @@ class FakePlatform final : public Platform {
     bool delete_registry_key(RegistryRoot root, const std::string& path,
                              std::string& error) override;
 
+    std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) override;
+
     // Used by the fake's registry keys.
     bool record_registry_write(RegistryWrite write);
 
@@ -155,6 +157,9 @@ class FakePlatform final : public Platform {
     bool store_file(const std::string& path, std::string_view bytes, const char* event);
     // Stores as a new file renamed over the name: a link standing there goes, its target stays.
     bool store_over_link(const std::string& path, std::string_view bytes, const char* event);
+    // The name of the new file that a copy onto `path` writes before renaming it.
+    std::string temporary_beside(const std::string& path) const;
+    void drop_file(const std::string& path);
     // Where `path` leads once every planted link on the way is followed.
     const std::string& followed(const std::string& path) const;
 
