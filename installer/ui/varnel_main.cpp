@@ -14,12 +14,16 @@
 #include "installer/ui/installer_window.h"
 #include "installer/ui/packager.h"
 #include "installer/ui/payload_extraction.h"
+#include "installer/ui/termination.h"
 
 const unsigned char* varnel_payload_data();
 std::size_t varnel_payload_size();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Told to end from outside, the installer removes what it unpacked and half wrote first.
+    varnel::watch_for_termination();
+    varnel::watch_for_foreign_window_destruction();
 
     std::unique_ptr<varnel::Splash> splash =
         varnel::make_entry_splash(varnel::native_splash_handle());
@@ -29,6 +33,7 @@ int main(int argc, char** argv) {
     auto* window = new varnel::InstallerWindow(splash.get());
 
     varnel::PayloadExtraction payload(varnel_payload_data(), varnel_payload_size());
+    varnel::set_termination_folder(payload.path().toStdString());
     if (!payload.ok()) {
         // Without its files the installation could only fail later with a misleading
         // "Program file not found"; say what went wrong while nothing has been made yet.
