@@ -90,9 +90,13 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
                     _copy_file_animated(copy_src, dest_exe, 50, 70, &new_files);
                 else
                     _copytree_animated(copy_src, install_dir, 50, 70, &new_files);
-                const std::optional<std::string> mismatch =
+                std::optional<std::string> mismatch =
                     cfg.one_file ? installed_file_mismatch(sys, copy_src, dest_exe)
                                  : installed_tree_mismatch(sys, copy_src, install_dir);
+                // An empty program file is no program, whatever its source holds.
+                std::string ignored;
+                if (!mismatch && sys.file_size(dest_exe, ignored).value_or(0) == 0)
+                    mismatch = dest_exe + ": the program file is empty";
                 if (mismatch)
                     last_error = *mismatch;
                 else

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,22 +181,24 @@ TEST_F(WindowsFiles, AFailedRenameLeavesNoFileBehind) {
 }
 
 // The system's error texts reach the caller as UTF-8 in the user's language, whatever the
-// ANSI code page.
+// ANSI code page. Wine takes the user's language from the Unix locale: CTest runs this test
+// once more with a Russian one (wine_error_texts_in_russian), where it must find Russian text.
 TEST_F(WindowsFiles, ErrorTextsAreTheSystemsOwnInUtf8) {
-    const LANGID russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);
-    const LANGID before = GetThreadUILanguage();
-    ASSERT_EQ(SetThreadUILanguage(russian), russian);
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_RUSSIAN) {
+        ASSERT_FALSE(wine_test::env("QOR_EXPECT_RUSSIAN")) << "the Russian locale did not apply";
+        GTEST_SKIP() << "runs with a Russian locale";
+    }
     std::string text;
     try {
         native->open_chunked_copy(root / "нет.exe", root / "out.exe");
     } catch (const std::exception& e) {
         text = e.what();
     }
-    SetThreadUILanguage(before);
+    std::printf("%s\n", text.c_str());
     // Valid UTF-8 that names the file and holds Cyrillic text beyond the file's own name.
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                  static_cast<int>(text.size()), nullptr, 0) > 0,
-              true)
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                  static_cast<int>(text.size()), nullptr, 0),
+              0)
         << text;
     EXPECT_NE(text.find(root / "нет.exe"), std::string::npos) << text;
     const std::string reason = text.substr(text.find(": ") + 2);

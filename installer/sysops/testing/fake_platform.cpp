@@ -241,7 +241,9 @@ bool FakePlatform::store_file(const std::string& path, std::string_view bytes, c
     const std::string parent = parent_of(path);
     if (!parent.empty() && !is_directory(parent)) return false;
     if (!files_.count(path)) order_.push_back(path);
-    files_[path] = std::string(bytes);
+    std::string stored(bytes);
+    if (after_store) after_store(path, stored);
+    files_[path] = std::move(stored);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -63,6 +64,9 @@ class FakePlatform final : public Platform {
     std::set<std::string> unwritable;
     std::set<std::string> unreadable;  // file_size fails, and so does a copy from them
     int failing_writes = 0;            // the next N writes, replaces or copies fail
+    // Sees (and may change) the bytes of every write, replace or copy as they are stored: a
+    // disk that loses a write.
+    std::function<void(const std::string& path, std::string& bytes)> after_store;
     std::set<std::string> undeletable;
     // Symbolic links standing in the file system: link path -> the path it points at (which
     // may be missing: a dangling link). entry_kind reports them as Link; the checks and
