@@ -120,8 +120,8 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
             fatal(QStringLiteral("Error"), message);
             return;
         }
-        // Checked: a later failure removes only what the Part's list names, the program file
-        // when this run made it.
+        // Checked: a later failure removes the program file only when this run made it, and
+        // keeps the other installed files.
         if (std::find(new_files.begin(), new_files.end(), dest_exe) != new_files.end())
             created_files.push_back(dest_exe);
 
