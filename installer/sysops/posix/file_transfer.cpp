@@ -108,6 +108,9 @@ class ContentMover {
             // tells the end of the file for sure.
             if (n == 0) return through_buffer(in, out, want, src, dst);
             if (errno == EINTR) continue;
+            // A full disk or quota is the destination's; other errors may be either side's.
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+                fail("Could not write", dst, errno);
             if (!refused(errno)) fail("Could not copy", src, errno);
             way_ = way_ == Way::copy_file_range ? Way::sendfile : Way::read_write;
         }

@@ -61,6 +61,19 @@ start_installer_with_full_tmp() {
   wait_installer_window
 }
 
+# The installer in a mount namespace of its own whose program-files folder is a tmpfs too
+# small for the program files. What stays in the installation folder is listed into
+# $sb/left-in-target.txt, since the tmpfs goes with the namespace.
+start_installer_with_full_disk() {
+  # shellcheck disable=SC2016
+  unshare --pid --fork --mount-proc --kill-child sh -c \
+    'mount -t tmpfs -o size=400k qor-full-disk "$PROGRAMFILES" || exit 90
+     rc=0; "$1" || rc=$?
+     ls -A "$PROGRAMFILES/Qor Lumet" > "$2"; exit $rc' sh "$varnel" "$sb/left-in-target.txt" &
+  program_pid=$!
+  wait_installer_window
+}
+
 wait_installer_window() {
   sleep 0.3
   shot splash
@@ -432,6 +445,22 @@ case "$scenario" in
     [ ! -e /main ] || [ "$(stat -c %Y /main)" -lt "$(stat -c %Y "$sb")" ] || fail "installed into /"
     click "$window" "${CANCEL[@]}"
     finish_installer 0
+    ;;
+  disk-full)
+    # The installation folder's disk fills up during a first installation: after the
+    # retries one error box, and none of this run's program files stays.
+    [ "$(id -u)" = 0 ] || fail "mounting the small tmpfs needs root (unshare -m, mount -t tmpfs)"
+    start_installer_with_full_disk
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    error_box=$(wait_window '^Error$' 60) || fail "no error box"
+    sleep 0.3
+    shot disk-full
+    press_return_in "$error_box"
+    finish_installer 0
+    [ -f "$sb/left-in-target.txt" ] || fail "the run on the full disk did not end"
+    [ ! -s "$sb/left-in-target.txt" ] || fail "left on the full disk: $(cat "$sb/left-in-target.txt")"
+    [ ! -e "$desktop_entry" ] || fail "a desktop entry was made"
     ;;
   tmp-full)
     # The payload cannot be unpacked: one clear box, then the installer ends with nothing
