@@ -1,4 +1,5 @@
 // Finding, creating and preparing the folders the installer writes to.
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <span>
@@ -90,6 +91,41 @@ std::vector<std::string> start_menu_folder_parts(const Config& cfg) {
     std::vector<std::string> parts = platform().start_menu_programs_subpath();
     parts.push_back(cfg.app_name);
     return parts;
+}
+
+bool is_root_folder(const std::string& path) {
+    Platform& p = platform();
+    std::string clean = path;
+    // Trailing separators and "." parts say nothing more.
+    for (;;) {
+        if (!clean.empty() && p.is_path_separator(clean.back())) {
+            clean.pop_back();
+        } else if (clean.size() >= 2 && clean.back() == '.' &&
+                   p.is_path_separator(clean[clean.size() - 2])) {
+            clean.resize(clean.size() - 2);
+        } else {
+            break;
+        }
+    }
+    const bool windows = p.path_separator() == '\\';
+    const bool absolute = !path.empty() && p.is_path_separator(path.front());
+    if (!windows) return (absolute && clean.empty()) || p.same_file(path, "/");
+    const bool drive =
+        clean.size() >= 2 && clean[1] == ':' && std::isalpha(static_cast<unsigned char>(clean[0]));
+    if (drive && clean.size() == 2) return true;
+    if (drive) return p.same_file(path, clean.substr(0, 2) + "\\");
+    // A share: two separators, the server, one separator, the share, and nothing more.
+    if (clean.size() > 2 && p.is_path_separator(clean[0]) && p.is_path_separator(clean[1])) {
+        int parts = 0;
+        bool in_part = false;
+        for (std::size_t i = 2; i < clean.size(); ++i) {
+            const bool sep = p.is_path_separator(clean[i]);
+            if (!sep && !in_part) ++parts;
+            in_part = !sep;
+        }
+        return parts <= 2;
+    }
+    return absolute && clean.empty();
 }
 
 std::string find_desktop_path(const Config& cfg) {

@@ -176,12 +176,13 @@ class Platform {
     virtual bool replace_file(const std::string& path, std::string_view bytes) = 0;
 
     // --- the payload copies ----------------------------------------------------------------
-    // Opens `src`, then `dst`, for a copy of one file in chunks; throws when either cannot be
-    // opened.
+    // Opens `src`, then a new file beside `dst`, for a copy of one file in chunks; throws when
+    // either cannot be opened.
     virtual std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
                                                                const std::string& dst) = 0;
-    // A writer for copying files into a destination tree.
-    virtual std::unique_ptr<TreeWriter> make_tree_writer() = 0;
+    // A writer for copying files into the tree below `dst_root` (made with its parents on the
+    // first copy when it is missing).
+    virtual std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) = 0;
 
     // --- shell links and registry ------------------------------------------------------
     // Writes a shortcut (Windows: a shell link through IShellLinkW; POSIX: a desktop
@@ -236,6 +237,10 @@ class Platform {
     virtual bool same_path_text(const std::string& a, const std::string& b) = 0;
     // Whether the process can ask for administrator rights (POSIX: pkexec is there).
     virtual bool elevation_available() = 0;
+    // --- checking what was installed -----------------------------------------------------
+    // The digest of the content of the regular file at `path` (links followed); nullopt with
+    // the system's description in `error` when it cannot be read.
+    virtual std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) = 0;
 };
 
 // The platform that the operations use: the one set with set_platform, else this

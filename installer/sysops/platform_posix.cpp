@@ -205,7 +205,9 @@ class PosixPlatform final : public Platform {
         return posix::open_chunked_copy(src, dst);
     }
 
-    std::unique_ptr<TreeWriter> make_tree_writer() override { return posix::make_tree_writer(); }
+    std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) override {
+        return posix::make_tree_writer(dst_root);
+    }
 
     bool shell_link_icon_beside_program() const override { return true; }
 
@@ -290,6 +292,10 @@ class PosixPlatform final : public Platform {
     bool delete_registry_key(RegistryRoot root, const std::string& path,
                              std::string& error) override {
         return posix::delete_ini_key(posix::registry_root_folder(root), path, error);
+    }
+
+    std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) override {
+        return posix::file_digest(path, error);
     }
 
     std::unique_ptr<FolderHandle> open_folder(const std::string& path,

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "installer/sysops/platform.h"
@@ -128,9 +127,7 @@ class WinPlatform final : public Platform {
     std::vector<std::string> process_arguments() override {
         int count = 0;
         wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-        if (argv == nullptr)
-            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                    "CommandLineToArgvW");
+        if (argv == nullptr) win::throw_system_error("CommandLineToArgvW", GetLastError());
         std::vector<std::string> args;
         for (int i = 1; i < count; ++i) args.push_back(to_utf8(argv[i]));
         LocalFree(argv);
@@ -142,9 +139,7 @@ class WinPlatform final : public Platform {
         for (;;) {
             const DWORD n =
                 GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-            if (n == 0)
-                throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                        "GetModuleFileNameW");
+            if (n == 0) win::throw_system_error("GetModuleFileNameW", GetLastError());
             if (n < path.size()) {
                 path.resize(n);
                 return to_utf8(path);
@@ -283,7 +278,7 @@ class WinPlatform final : public Platform {
         if (find == INVALID_HANDLE_VALUE) {
             const DWORD rc = GetLastError();
             if (rc == ERROR_FILE_NOT_FOUND) return entries;  // an empty drive root
-            throw std::system_error(static_cast<int>(rc), std::system_category(), path);
+            win::throw_system_error("Could not list " + path, rc);
         }
         do {
             const std::wstring name = entry.cFileName;
@@ -292,8 +287,7 @@ class WinPlatform final : public Platform {
         } while (FindNextFileW(find, &entry));
         const DWORD rc = GetLastError();
         FindClose(find);
-        if (rc != ERROR_NO_MORE_FILES)
-            throw std::system_error(static_cast<int>(rc), std::system_category(), path);
+        if (rc != ERROR_NO_MORE_FILES) win::throw_system_error("Could not list " + path, rc);
         return entries;
     }
 
@@ -340,7 +334,9 @@ class WinPlatform final : public Platform {
         return win::open_chunked_copy(src, dst);
     }
 
-    std::unique_ptr<TreeWriter> make_tree_writer() override { return win::make_tree_writer(); }
+    std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) override {
+        return win::make_tree_writer(dst_root);
+    }
 
     bool shell_link_icon_beside_program() const override { return false; }
 
@@ -424,6 +420,33 @@ class WinPlatform final : public Platform {
 
     // The "runas" verb is always there to ask.
     bool elevation_available() override { return true; }
+
+    std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) override {
+        HANDLE file = CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            error = win::system_error_text(GetLastError());
+            return std::nullopt;
+        }
+        qor::DigestBuilder digest;
+        std::string buffer(1u << 20, '\0');
+        DWORD rc = ERROR_SUCCESS;
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+                rc = GetLastError();
+                break;
+            }
+            if (got == 0) break;
+            digest.add(buffer.data(), got);
+        }
+        CloseHandle(file);
+        if (rc != ERROR_SUCCESS) {
+            error = win::system_error_text(rc);
+            return std::nullopt;
+        }
+        return digest.finish();
+    }
 };
 
 }  // namespace

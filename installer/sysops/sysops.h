@@ -63,6 +63,11 @@ using ErrorReporter = std::function<void(const std::string& title, const std::st
 // the default, which writes the message to standard error.
 void set_error_reporter(ErrorReporter reporter);
 
+// Whether `path` names the root of a file system: "/" on POSIX, a drive's root ("C:\\",
+// "C:") or a share's root ("\\\\server\\share") on Windows, also spelled with trailing
+// separators or "." parts, or an existing folder that is the same folder as its root.
+bool is_root_folder(const std::string& path);
+
 // An existing desktop folder, or "".
 std::string find_desktop_path(const Config& cfg = shipped_config());
 // The desktop folder's names below a profile folder (PUBLIC, USERPROFILE), in the order tried.

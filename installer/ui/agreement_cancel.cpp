@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
 #include "installer/ui/installer_window.h"
@@ -25,11 +26,6 @@ void set_text_colour(QCheckBox* box, const QColor& colour) {
 
 void InstallerWindow::start_installation() {
     if (install_started) return;
-    install_started = true;
-    install_btn->setEnabled(false);
-    install_btn->setText(QStringLiteral("\u23F3 Installing..."));
-    _spinner_start();
-
     std::string install_dir = install_path.get().trimmed().toStdString();
     if (install_dir.empty()) install_dir = get_default_install_dir(cfg);
     // A relative folder text would be installed relative to wherever the installer happened
@@ -37,6 +33,23 @@ void InstallerWindow::start_installation() {
     // any other folder: it is made absolute against the current folder. An absolute text is
     // kept exactly as typed.
     install_dir = platform().absolute_path(install_dir);
+    // The program's files would mix with the system's own, and no uninstaller could tell
+    // them apart: a root folder is refused, and the user may choose again.
+    if (is_root_folder(install_dir)) {
+        const std::string example = join_path(platform(), install_dir, cfg.app_name);
+        show_box(QMessageBox::Critical, QStringLiteral("Error"),
+                 QStringLiteral("The installation folder cannot be the root folder of a "
+                                "drive:\n") +
+                     QString::fromStdString(install_dir) +
+                     QStringLiteral("\n\nChoose a folder inside it, for example:\n") +
+                     QString::fromStdString(example));
+        return;
+    }
+    install_started = true;
+    install_btn->setEnabled(false);
+    install_btn->setText(QStringLiteral("\u23F3 Installing..."));
+    _spinner_start();
+
     const bool want_desktop = create_desktop_shortcut.get();
     const bool want_start_menu = create_start_menu_shortcut.get();
     const bool want_launch = launch_after_install.get();

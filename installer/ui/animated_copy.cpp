@@ -67,10 +67,16 @@ void gather(Platform& sys, const std::string& dir, const std::string& rel,
     for (const auto& [path, sub_rel] : subfolders) gather(sys, path, sub_rel, out);
 }
 
+void note_copy(Platform& sys, bool was_new, const std::string& dst_dir, const std::string& rel,
+               NewFiles* new_files) {
+    if (was_new && new_files) new_files->push_back(join_path(sys, dst_dir, rel));
+}
+
 // The plain copy's walk: each folder is made, then walked into where it is listed; every
 // error is passed over.
 void copy_tree_plain_below(Platform& sys, TreeWriter& writer, const std::string& src_dir,
-                           const std::string& dst_dir) {
+                           const std::string& dst_dir, const std::string& rel,
+                           NewFiles* new_files) {
     std::vector<DirectoryEntry> entries;
     try {
         entries = sys.list_directory(src_dir);
@@ -79,16 +85,12 @@ void copy_tree_plain_below(Platform& sys, TreeWriter& writer, const std::string&
     }
     for (const DirectoryEntry& entry : entries) {
         const std::string full = join_path(sys, src_dir, entry.name);
-        const std::string target = join_path(sys, dst_dir, entry.name);
+        const std::string entry_rel = join_path(sys, rel, entry.name);
         try {
-            std::string ignored;
             if (is_folder(entry)) {
-                sys.create_directories(target, ignored);
-                copy_tree_plain_below(sys, writer, full, target);
-            } else if (is_folder_link(sys, entry, full)) {
-                sys.create_directories(target, ignored);
-            } else {
-                writer.copy(full, target);
+                copy_tree_plain_below(sys, writer, full, dst_dir, entry_rel, new_files);
+            } else if (!is_folder_link(sys, entry, full)) {
+                note_copy(sys, writer.copy(full, entry_rel), dst_dir, entry_rel, new_files);
             }
         } catch (...) {
             // Carry on with the next entry; the caller checks whether the program landed.
@@ -109,13 +111,14 @@ int progress_percent(int progress_lo, int progress_hi, double frac) {
 
 void copy_file_animated(Platform& sys, const std::string& src, const std::string& dst,
                         int progress_lo, int progress_hi, CopyProgressSink& sink,
-                        const SecondsClock& now) {
+                        const SecondsClock& now, NewFiles* new_files) {
     std::string error;
     const std::optional<std::uintmax_t> size = sys.file_size(src, error);
     if (!size) throw std::runtime_error("Could not read the size of " + src + ": " + error);
     const std::uintmax_t total = *size;
     std::uintmax_t copied = 0;
     Throttle throttle(now);
+    const bool was_new = sys.entry_kind(dst) == EntryKind::Missing;
     const std::unique_ptr<ChunkedFileCopy> files = sys.open_chunked_copy(src, dst);
     for (;;) {
         const std::uintmax_t got = files->next_chunk(kCopyChunkSize);
@@ -127,25 +130,21 @@ void copy_file_animated(Platform& sys, const std::string& src, const std::string
         }
     }
     files->close();
+    if (was_new && new_files) new_files->push_back(dst);
     if (total > 0) sink.progress(progress_hi);
-    try {
-        files->copy_metadata();
-    } catch (...) {
-        // The content is what matters; times and mode are a courtesy.
-    }
 }
 
 void copytree_animated(Platform& sys, const std::string& src_dir, const std::string& dst_dir,
                        int progress_lo, int progress_hi, CopyProgressSink& sink,
-                       const SecondsClock& now) {
+                       const SecondsClock& now, NewFiles* new_files) {
     std::vector<FileEntry> all_files;
     gather(sys, src_dir, std::string(), all_files);
     const std::size_t total = all_files.empty() ? 1 : all_files.size();
     Throttle throttle(now);
-    const std::unique_ptr<TreeWriter> writer = sys.make_tree_writer();
+    const std::unique_ptr<TreeWriter> writer = sys.make_tree_writer(dst_dir);
     for (std::size_t i = 0; i < all_files.size(); ++i) {
         const FileEntry& entry = all_files[i];
-        writer->copy(entry.full, join_path(sys, dst_dir, entry.rel));
+        note_copy(sys, writer->copy(entry.full, entry.rel), dst_dir, entry.rel, new_files);
         const bool last = i + 1 == all_files.size();
         if (throttle.let_through() || last) {
             const double frac = static_cast<double>(i + 1) / static_cast<double>(total);
@@ -154,19 +153,29 @@ void copytree_animated(Platform& sys, const std::string& src_dir, const std::str
     }
 }
 
-void copy_file_plain(Platform& sys, const std::string& src, const std::string& dst) {
+std::vector<std::string> tree_files(Platform& sys, const std::string& src_dir) {
+    std::vector<FileEntry> all_files;
+    gather(sys, src_dir, std::string(), all_files);
+    std::vector<std::string> rels;
+    for (FileEntry& entry : all_files) rels.push_back(std::move(entry.rel));
+    return rels;
+}
+
+void copy_file_plain(Platform& sys, const std::string& src, const std::string& dst,
+                     NewFiles* new_files) {
     try {
-        sys.make_tree_writer()->copy(src, dst);
+        const std::string folder = parent_folder(sys, dst);
+        const std::string name = folder.empty() ? dst : dst.substr(folder.size() + 1);
+        if (sys.make_tree_writer(folder)->copy(src, name) && new_files) new_files->push_back(dst);
     } catch (...) {
     }
 }
 
-void copy_tree_plain(Platform& sys, const std::string& src_dir, const std::string& dst_dir) {
+void copy_tree_plain(Platform& sys, const std::string& src_dir, const std::string& dst_dir,
+                     NewFiles* new_files) {
     try {
-        std::string ignored;
-        sys.create_directories(dst_dir, ignored);
-        const std::unique_ptr<TreeWriter> writer = sys.make_tree_writer();
-        copy_tree_plain_below(sys, *writer, src_dir, dst_dir);
+        const std::unique_ptr<TreeWriter> writer = sys.make_tree_writer(dst_dir);
+        copy_tree_plain_below(sys, *writer, src_dir, dst_dir, std::string(), new_files);
     } catch (...) {
     }
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "installer/sysops/platform.h"
 
@@ -35,12 +36,17 @@ int progress_percent(int progress_lo, int progress_hi, double frac);
 // Chunk size of the one-file copy.
 inline constexpr std::size_t kCopyChunkSize = 8 * 1024 * 1024;
 
-// Copies the file `src` onto `dst` (created or truncated; its folder must exist) in 8 MiB
-// chunks, then its timestamps and permission bits (errors of that last step are ignored).
-// An empty source reports nothing; any other reports a final progress_hi after closing.
+// The files a copy put at names where nothing stood before (full destination paths, in
+// order): what a failed first installation removes again.
+using NewFiles = std::vector<std::string>;
+
+// Copies the file `src` onto `dst` (its folder must exist) in 8 MiB chunks, into a new file
+// that gets the source's timestamps and permission bits (errors of that step are ignored) and
+// is then renamed over `dst`. An empty source reports nothing; any other reports a final
+// progress_hi after closing.
 void copy_file_animated(Platform& sys, const std::string& src, const std::string& dst,
                         int progress_lo, int progress_hi, CopyProgressSink& sink,
-                        const SecondsClock& now = system_seconds);
+                        const SecondsClock& now = system_seconds, NewFiles* new_files = nullptr);
 
 // Copies every file below `src_dir` to the same relative place below `dst_dir`, with its
 // timestamps and permission bits, making folders as needed and replacing files that exist.
@@ -49,11 +55,17 @@ void copy_file_animated(Platform& sys, const std::string& src, const std::string
 // reports, so the bar ends at progress_hi.
 void copytree_animated(Platform& sys, const std::string& src_dir, const std::string& dst_dir,
                        int progress_lo, int progress_hi, CopyProgressSink& sink,
-                       const SecondsClock& now = system_seconds);
+                       const SecondsClock& now = system_seconds, NewFiles* new_files = nullptr);
+
+// The files below `src_dir` as the folder copy gathers them: paths relative to it, with the
+// platform's separators, top-down in listing order.
+std::vector<std::string> tree_files(Platform& sys, const std::string& src_dir);
 
 // The worker's fallback copies after a failed attempt: plain, no reports, and carrying on
 // past every error (a partial copy is better than none; the caller checks the result).
-void copy_file_plain(Platform& sys, const std::string& src, const std::string& dst);
-void copy_tree_plain(Platform& sys, const std::string& src_dir, const std::string& dst_dir);
+void copy_file_plain(Platform& sys, const std::string& src, const std::string& dst,
+                     NewFiles* new_files = nullptr);
+void copy_tree_plain(Platform& sys, const std::string& src_dir, const std::string& dst_dir,
+                     NewFiles* new_files = nullptr);
 
 }  // namespace varnel

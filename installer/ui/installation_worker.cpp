@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
 #include "installer/ui/animated_copy.h"
+#include "installer/ui/install_check.h"
 #include "installer/ui/installer_window.h"
 #include "installer/ui/packager.h"
 
@@ -23,13 +25,6 @@ constexpr auto kAgreementPoll = std::chrono::milliseconds(50);
 constexpr auto kSettleAfterClose = std::chrono::milliseconds(500);
 
 QString qstr(const std::string& text) { return QString::fromStdString(text); }
-
-// The success test of a copy attempt: the program file is there and not empty.
-bool program_file_landed(Platform& sys, const std::string& path) {
-    std::string error;
-    const auto size = sys.file_size(path, error);
-    return size && *size > 0;
-}
 
 }  // namespace
 
@@ -59,10 +54,15 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
         update_progress(50, QStringLiteral("Copying files..."));
         std::string exe_src;
         std::string copy_src;
+        // The build's record of the program folder, which the unpacked payload was checked
+        // against: the installed files are compared with it. Without an unpacked payload, with
+        // their sources.
+        std::optional<std::vector<qor::ShippedFile>> record;
         if (const auto extraction = packager_extraction_dir()) {
             const PayloadLocation found = _find_embedded(*extraction, cfg);
             exe_src = found.exe_src;
             copy_src = found.copy_src;
+            if (!cfg.one_file) record = packager_payload_files();
         } else {
             const std::string installer_dir = parent_folder(sys, installer_path);
             if (cfg.one_file) {
@@ -80,39 +80,55 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
             return;
         }
         const std::string dest_exe = join_path(sys, install_dir, cfg.exe_filename);
-        // A failure deletes only what this run made: the program of an earlier installation
-        // (or a user's own file of that name) is overwritten by the copy but never deleted.
-        const bool program_was_there = sys.exists(dest_exe);
         close_process(dest_exe);
         sys.sleep_for(kSettleAfterClose);
 
+        // Each file is written beside its name and renamed over it, so an older installation's
+        // files stay whole until replaced. The files that this run put where nothing stood are
+        // removed again should the copy fail: unchecked, they are no installation.
+        NewFiles new_files;
+        std::string last_error;
         bool copied = false;
         for (int attempt = 0; attempt < cfg.max_attempts && !copied; ++attempt) {
             try {
                 if (cfg.one_file)
-                    _copy_file_animated(copy_src, dest_exe, 50, 70);
+                    _copy_file_animated(copy_src, dest_exe, 50, 70, &new_files);
                 else
-                    _copytree_animated(copy_src, install_dir, 50, 70);
-                if (program_file_landed(sys, dest_exe)) {
-                    if (!program_was_there) created_files.push_back(dest_exe);
+                    _copytree_animated(copy_src, install_dir, 50, 70, &new_files);
+                std::optional<std::string> mismatch =
+                    cfg.one_file ? installed_file_mismatch(sys, copy_src, dest_exe)
+                                 : installed_tree_mismatch(sys, copy_src, install_dir, record);
+                // An empty program file is no program, whatever its source holds.
+                std::string ignored;
+                if (!mismatch && sys.file_size(dest_exe, ignored).value_or(0) == 0)
+                    mismatch = dest_exe + ": the program file is empty";
+                if (mismatch)
+                    last_error = *mismatch;
+                else
                     copied = true;
-                }
-            } catch (...) {
+            } catch (const std::exception& error) {
+                last_error = error.what();
                 // A plain copy may still get the files over; only a later attempt's test
                 // decides.
                 if (cfg.one_file)
-                    copy_file_plain(sys, copy_src, dest_exe);
+                    copy_file_plain(sys, copy_src, dest_exe, &new_files);
                 else
-                    copy_tree_plain(sys, copy_src, install_dir);
+                    copy_tree_plain(sys, copy_src, install_dir, &new_files);
                 sys.sleep_for(cfg.retry_delay);
             }
         }
         if (!copied) {
-            fatal(QStringLiteral("Error"),
-                  cfg.one_file ? QStringLiteral("Could not copy the program file.")
-                               : QStringLiteral("Could not copy the program folder."));
+            created_files.insert(created_files.end(), new_files.begin(), new_files.end());
+            QString message = cfg.one_file ? QStringLiteral("Could not copy the program file.")
+                                           : QStringLiteral("Could not copy the program folder.");
+            if (!last_error.empty()) message += QStringLiteral("\n\n") + qstr(last_error);
+            fatal(QStringLiteral("Error"), message);
             return;
         }
+        // Checked: a later failure removes the program file only when this run made it, and
+        // keeps the other installed files.
+        if (std::find(new_files.begin(), new_files.end(), dest_exe) != new_files.end())
+            created_files.push_back(dest_exe);
 
         // 5. Optional write access for ordinary users.
         if (cfg.admin_mode == "installer_only" && cfg.grant_folder_write) {
@@ -125,6 +141,13 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
         update_progress(75, QStringLiteral("Creating shortcuts..."));
         QStringList shortcut_errors;
         const std::string link_name = shortcut_file_name(cfg);
+        // The Start-menu folder is made before any link is written: its failure ends the
+        // installation while an earlier installation's links are still as they were.
+        const std::string menu = want_start_menu_shortcut ? find_start_menu_path(cfg) : "";
+        if (!menu.empty()) {
+            std::string error;
+            if (!sys.create_directories(menu, error)) throw std::runtime_error(menu + ": " + error);
+        }
         if (want_desktop_shortcut) {
             const std::string desktop = find_desktop_path(cfg);
             if (!desktop.empty()) {
@@ -138,10 +161,7 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
             }
         }
         if (want_start_menu_shortcut) {
-            const std::string menu = find_start_menu_path(cfg);
             if (!menu.empty()) {
-                std::string error;
-                if (!sys.create_directories(menu, error)) throw std::runtime_error(error);
                 const std::string link = join_path(sys, menu, link_name);
                 const bool link_was_there = sys.exists(link);
                 if (create_shortcut(dest_exe, link, install_dir, dest_exe, cfg)) {
@@ -154,7 +174,9 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
 
         // 7. The uninstall script and entry; their failures are not the installation's.
         update_progress(82, QStringLiteral("Registering in the system..."));
-        register_uninstaller(install_dir, dest_exe, cfg);
+        const std::string script = register_uninstaller(install_dir, dest_exe, cfg);
+        // The summary names what is missing, as it does for the links.
+        if (!sys.is_regular_file(script)) shortcut_errors << QStringLiteral("uninstall script");
 
         // 8. Done.
         update_progress(100, QStringLiteral("Installation complete!"));

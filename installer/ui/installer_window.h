@@ -80,10 +80,11 @@ class InstallerWindow {
     void update_progress(int percent, const QString& status_text);
 
     // --- animated copying (worker thread; reports are posted, a failed post throws) -------
+    // `new_files` (when given) gets each destination file that was new to its folder.
     void _copy_file_animated(const std::string& src, const std::string& dst, int progress_lo,
-                             int progress_hi);
+                             int progress_hi, std::vector<std::string>* new_files = nullptr);
     void _copytree_animated(const std::string& src_dir, const std::string& dst_dir, int progress_lo,
-                            int progress_hi);
+                            int progress_hi, std::vector<std::string>* new_files = nullptr);
 
     // --- agreement, cancel and failure -------------------------------------------------
     void start_installation();

@@ -76,15 +76,19 @@ void InstallerWindow::update_progress(int percent, const QString& status_text) {
 }
 
 void InstallerWindow::_copy_file_animated(const std::string& src, const std::string& dst,
-                                          int progress_lo, int progress_hi) {
+                                          int progress_lo, int progress_hi,
+                                          std::vector<std::string>* new_files) {
     WindowCopySink sink(*this);
-    copy_file_animated(platform(), src, dst, progress_lo, progress_hi, sink);
+    copy_file_animated(platform(), src, dst, progress_lo, progress_hi, sink, system_seconds,
+                       new_files);
 }
 
 void InstallerWindow::_copytree_animated(const std::string& src_dir, const std::string& dst_dir,
-                                         int progress_lo, int progress_hi) {
+                                         int progress_lo, int progress_hi,
+                                         std::vector<std::string>* new_files) {
     WindowCopySink sink(*this);
-    copytree_animated(platform(), src_dir, dst_dir, progress_lo, progress_hi, sink);
+    copytree_animated(platform(), src_dir, dst_dir, progress_lo, progress_hi, sink, system_seconds,
+                      new_files);
 }
 
 }  // namespace varnel

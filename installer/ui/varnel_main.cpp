@@ -18,6 +18,7 @@
 #include "installer/ui/installer_window.h"
 #include "installer/ui/packager.h"
 #include "installer/ui/payload_extraction.h"
+#include "installer/ui/termination.h"
 
 namespace {
 
@@ -43,6 +44,9 @@ int fail_before_window(const QString& text) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Told to end from outside, the installer removes what it unpacked and half wrote first.
+    varnel::watch_for_termination();
+    varnel::watch_for_foreign_window_destruction();
 
     varnel::PayloadReading carried = varnel::read_carried_payload();
     if (!carried.payload) {
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
 
     varnel::PayloadExtraction payload(*carried.payload,
                                       QString::fromStdString(varnel::shipped_config().folder_name));
+    varnel::set_termination_folder(payload.path().toStdString());
     if (!payload.ok()) {
         // Without its files the installation could only fail later with a misleading
         // "Program file not found"; say what went wrong while nothing has been made yet.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -278,6 +279,91 @@ TEST(CopytreeAnimated, ReplacesALinkAtTheDestinationInsteadOfWritingThroughIt) {
     EXPECT_FALSE(fs::is_symlink(box.path("dst/app")));
     EXPECT_EQ(read_file(box.path("dst/app")), "new content");
     EXPECT_EQ(read_file(outside), "not the installer's to change");
+}
+
+// The names in a folder, sorted: a copy leaves no file of its own behind.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What stands at the destination's name is replaced, never written through: a second name of
+// a hard-linked file keeps its content and mode, a pipe gets no bytes. Both copies, both cases.
+TEST(CopiesReplaceTheName, OtherNamesAndPipesAreLeftAsTheyWere) {
+    for (const bool one_file : {false, true}) {
+        SCOPED_TRACE(one_file ? "one-file copy" : "folder copy");
+        Sandbox box;
+        box.write("src/app", "new content", true);
+        box.write("dst/app", "old content");
+        fs::permissions(box.path("dst/app"), fs::perms(0600));
+        fs::create_hard_link(box.path("dst/app"), box.path("backup"));
+        ASSERT_EQ(::mkfifo(box.path("dst/pipe").c_str(), 0600), 0);
+        box.write("src/pipe", "bytes");
+        RecordingSink sink;
+        if (one_file) {
+            copy_file_animated(native(), box.path("src/app"), box.path("dst/app"), 50, 70, sink);
+            copy_file_animated(native(), box.path("src/pipe"), box.path("dst/pipe"), 50, 70, sink);
+        } else {
+            copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink);
+        }
+        EXPECT_EQ(read_file(box.path("dst/app")), "new content");
+        EXPECT_EQ(fs::status(box.path("dst/app")).permissions() & fs::perms::all, fs::perms(0755));
+        EXPECT_EQ(read_file(box.path("backup")), "old content");
+        EXPECT_EQ(fs::status(box.path("backup")).permissions() & fs::perms::all, fs::perms(0600));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(box.path("dst/pipe"))));
+        EXPECT_EQ(read_file(box.path("dst/pipe")), "bytes");
+        EXPECT_EQ(names_in(box.path("dst")), (std::vector<std::string>{"app", "pipe"}));
+    }
+}
+
+// The old file stays whole until the new one is complete; a copy abandoned or failed leaves
+// the old file and no new file of its own.
+TEST(CopiesReplaceTheName, AnUnfinishedCopyLeavesTheOldFileAndNothingElse) {
+    Sandbox box;
+    box.write("src/lib", std::string(100000, 'n'));
+    box.write("dst/lib", "old library");
+    {
+        const auto copy = native().open_chunked_copy(box.path("src/lib"), box.path("dst/lib"));
+        EXPECT_EQ(copy->next_chunk(60000), 60000u);
+        EXPECT_EQ(read_file(box.path("dst/lib")), "old library");
+    }
+    EXPECT_EQ(read_file(box.path("dst/lib")), "old library");
+    EXPECT_EQ(names_in(box.path("dst")), (std::vector<std::string>{"lib"}));
+
+    // A folder at the name: the rename fails, and the new file goes with it.
+    box.write("dst/main/keep.txt", "the user's");
+    box.write("src/main", "program");
+    RecordingSink sink;
+    EXPECT_ANY_THROW(
+        copy_file_animated(native(), box.path("src/main"), box.path("dst/main"), 50, 70, sink));
+    EXPECT_ANY_THROW(
+        native().make_tree_writer(box.path("dst"))->copy(box.path("src/main"), "main"));
+    EXPECT_EQ(names_in(box.path("dst")), (std::vector<std::string>{"lib", "main"}));
+    EXPECT_EQ(read_file(box.path("dst/main/keep.txt")), "the user's");
+}
+
+// A link standing in place of a folder below the destination is neither entered nor
+// replaced: the copy fails and the link's target is untouched. New nested folders are made.
+TEST(CopiesReplaceTheName, NoFolderIsEnteredThroughALink) {
+    Sandbox box;
+    box.write("src/x/a", "a");
+    box.write("src/y/z/b", "b");
+    box.mkdir("elsewhere");
+    box.mkdir("dst");
+    RecordingSink sink;
+    NewFiles made;
+    copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink, system_seconds,
+                      &made);
+    EXPECT_EQ(read_file(box.path("dst/y/z/b")), "b");
+    EXPECT_EQ(made.size(), 2u);
+    fs::remove_all(box.path("dst/y"));
+    fs::create_directory_symlink(box.path("elsewhere"), box.path("dst/y"));
+    EXPECT_ANY_THROW(copytree_animated(native(), box.path("src"), box.path("dst"), 50, 70, sink));
+    EXPECT_TRUE(names_in(box.path("elsewhere")).empty());
+    EXPECT_TRUE(fs::is_symlink(box.path("dst/y")));
 }
 
 TEST(CopytreeAnimated, RefusesAPipeWithoutWaitingForAWriter) {

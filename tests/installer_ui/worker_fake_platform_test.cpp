@@ -125,29 +125,88 @@ TEST_F(FakeWorkerFixture, ACopyFailureOfThePlatformIsRetriedAfterThePlainCopy) {
     EXPECT_EQ(fake.file(kTarget + "\\main.exe"), "MZ program");
 }
 
-TEST_F(FakeWorkerFixture, ACopyThatThePlatformKeepsFailingEndsWithTheFolderMessage) {
+// A full disk during a first installation: the files this run made are removed again, and
+// the box names the cause and the path.
+TEST_F(FakeWorkerFixture, ACopyThatThePlatformKeepsFailingRemovesThisRunsFilesAndSaysWhy) {
     fake.unwritable.insert(kTarget + "\\analyzer.dll");
+    fake.add_file(kTarget + "\\settings.ini", "the user's");
     const auto boxes = install();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
-    EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
+    EXPECT_EQ(boxes[0].text, QString::fromStdString("Could not copy the program folder.\n\n"
+                                                    "Could not create " +
+                                                    kTarget + "\\analyzer.dll: Access is denied."));
     EXPECT_EQ(retry_waits(), 5);
-    // The plain copies brought the rest over; nothing was recorded, so nothing is deleted.
-    EXPECT_EQ(fake.file(kTarget + "\\main.exe"), "MZ program");
-    EXPECT_EQ(fake.file(kTarget + "\\data\\tables.bin"), "tables");
+    EXPECT_FALSE(fake.file(kTarget + "\\main.exe"));
+    EXPECT_FALSE(fake.file(kTarget + "\\data\\tables.bin"));
+    EXPECT_EQ(fake.file(kTarget + "\\settings.ini"), "the user's");
 }
 
-// Whether the program landed is the platform's answer on its size: a program file whose size
-// cannot be read counts as missing, and the attempts follow each other without a wait.
-TEST_F(FakeWorkerFixture, TheProgramsSizeIsAskedOfThePlatform) {
+// Whether the program landed is the platform's answer on its content: a program file that
+// cannot be read counts as not written, and the attempts follow each other without a wait.
+TEST_F(FakeWorkerFixture, TheInstalledContentIsCheckedThroughThePlatform) {
     fake.unreadable.insert(kTarget + "\\main.exe");
     const auto boxes = install();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
+    EXPECT_TRUE(boxes[0].text.startsWith("Could not copy the program folder.\n\n" +
+                                         QString::fromStdString(kTarget + "\\main.exe")))
+        << boxes[0].text.toStdString();
     EXPECT_EQ(retry_waits(), 0);
     EXPECT_EQ(std::count(fake.events.begin(), fake.events.end(), "copy " + kTarget + "\\main.exe"),
               5)
         << "five attempts";
+}
+
+// An installed file that differs from its source is no success: the copy is tried again.
+TEST_F(FakeWorkerFixture, AnInstalledFileThatDiffersFromItsSourceIsCopiedAgain) {
+    int copies = 0;
+    const auto boxes = install({}, [&] {
+        // The first copy of the library lands damaged (a disk that lost a write).
+        fake.after_store = [&](const std::string& path, std::string& bytes) {
+            if (path == kTarget + "\\analyzer.dll" && copies++ == 0) bytes = "analyzeR";
+        };
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(fake.file(kTarget + "\\analyzer.dll"), "analyzer");
+}
+
+// The summary names what was not written: here the uninstall script.
+TEST_F(FakeWorkerFixture, TheSummaryNamesAMissingUninstallScript) {
+    fake.unwritable.insert(kTarget + "\\Uninstall_Qor Lumet.vbs");
+    const auto boxes = install();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    EXPECT_TRUE(boxes[0].text.endsWith("\n\nNot created: uninstall script"))
+        << boxes[0].text.toStdString();
+}
+
+// A root folder typed as the installation folder is refused before anything is done; the
+// user may then choose another one.
+TEST_F(FakeWorkerFixture, ARootFolderIsRefused) {
+    for (const QString& root : {QString("C:\\"), QString("D:\\\\.\\\\"), QString("c:/."),
+                                QString("\\\\server\\share\\")}) {
+        SCOPED_TRACE(root.toStdString());
+        const std::size_t seen = answerer.boxes().size();
+        InstallerWindow window(nullptr, windows_config());
+        QWidget* shown = shown_window();
+        ASSERT_TRUE(shown);
+        auto* entry = shown->findChild<QLineEdit*>();
+        entry->selectAll();
+        QTest::keyClicks(entry, root);
+        auto* install_button = widget_with_text<QPushButton>(shown, "\U0001F680  Install");
+        install_button->click();
+        ASSERT_EQ(answerer.boxes().size(), seen + 1);
+        const SeenBox& box = answerer.boxes().back();
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_TRUE(
+            box.text.startsWith("The installation folder cannot be the root folder of a drive:\n"))
+            << box.text.toStdString();
+        EXPECT_FALSE(window.worker_running());
+        EXPECT_TRUE(install_button->isEnabled());
+        EXPECT_TRUE(fake.kills.empty());
+    }
 }
 
 }  // namespace

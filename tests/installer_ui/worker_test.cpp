@@ -326,13 +326,21 @@ TEST_F(WorkerFixture, AttemptsThatKeepFailingEndWithTheFolderMessage) {
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
-    EXPECT_EQ(boxes[0].text, "Could not copy the program folder.");
+    // The message names the cause and the path.
+    EXPECT_TRUE(boxes[0].text.startsWith("Could not copy the program folder.\n\n"))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(target() + "/libanalyzer.so")))
+        << boxes[0].text.toStdString();
     const auto sleeps = quiet.sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3000ms), 5);
-    EXPECT_TRUE(state.created_files().empty());
-    // The plain copies brought the program over, yet only an attempt's own test counts; and
-    // the failure deletes only what was recorded.
-    EXPECT_EQ(read_file(target() + "/main"), kProgram);
+    // The plain copies brought the program over, yet only an attempt's own test counts; the
+    // files this first installation made are removed again, the folder and what stood there
+    // before stay.
+    EXPECT_NE(
+        std::find(state.created_files().begin(), state.created_files().end(), target() + "/main"),
+        state.created_files().end());
+    EXPECT_FALSE(fs::exists(target() + "/main"));
+    EXPECT_TRUE(is_file(target() + "/libanalyzer.so/blocker"));
     EXPECT_TRUE(is_dir(target()));
 }
 
@@ -356,7 +364,10 @@ TEST_F(WorkerFixture, AnEmptyProgramIsRetriedAtOnceAndThenReported) {
         window.run();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.worker_running(); }, 10000));
         ASSERT_EQ(answerer.boxes().size(), seen + 1);
-        EXPECT_EQ(answerer.boxes().back().text, "Could not copy the program folder.");
+        EXPECT_EQ(answerer.boxes().back().text,
+                  QString::fromStdString("Could not copy the program folder.\n\n" +
+                                         inner.path("programs/Qor Lumet/main") +
+                                         ": the program file is empty"));
         EXPECT_EQ(copies_done, attempts);
         const auto sleeps = quiet.sleeps();
         EXPECT_EQ(std::count(sleeps.begin() + slept, sleeps.end(), 3000ms), 0)
@@ -372,7 +383,8 @@ TEST_F(WorkerFixture, OneFilePayloadReportsTheFileMessage) {
     InstallerWindow window(nullptr, cfg);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not copy the program file.");
+    EXPECT_TRUE(boxes[0].text.startsWith("Could not copy the program file.\n\n"))
+        << boxes[0].text.toStdString();
 }
 
 TEST_F(WorkerFixture, OneFilePayloadIsCopiedOntoTheProgramFile) {
@@ -430,19 +442,22 @@ TEST_F(WorkerFixture, NoDesktopFolderMeansNoLinkAndNoWord) {
     EXPECT_EQ(state.created_files(), (std::vector<std::string>{target() + "/main", menu_link()}));
 }
 
-TEST_F(WorkerFixture, StartMenuFolderFailureUndoesTheRecordedFilesLastFirst) {
+// The Start-menu folder is made before any link: its failure ends the installation before
+// the desktop link (maybe an earlier installation's) is touched.
+TEST_F(WorkerFixture, StartMenuFolderFailureComesBeforeAnyLink) {
     box.write("menu-blocker", "a file where the Start-menu base should be");
     ::setenv("PROGRAMDATA", box.path("menu-blocker").c_str(), 1);
+    box.write("home/Desktop/Qor Lumet.desktop", "an earlier installation's link");
     InstallerWindow window(nullptr, no_elevation());
     InstallerWindowProbe state(window);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
-    EXPECT_FALSE(boxes[0].text.isEmpty());
-    EXPECT_EQ(state.created_files(),
-              (std::vector<std::string>{target() + "/main", desktop_link()}));
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(box.path("menu-blocker"))))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(state.created_files(), (std::vector<std::string>{target() + "/main"}));
     EXPECT_FALSE(fs::exists(target() + "/main"));
-    EXPECT_FALSE(fs::exists(desktop_link()));
+    EXPECT_EQ(read_file(desktop_link()), "an earlier installation's link");
     EXPECT_TRUE(is_dir(target())) << "folders stay";
     EXPECT_TRUE(is_file(target() + "/libanalyzer.so")) << "unrecorded files stay";
 }

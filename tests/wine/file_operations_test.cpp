@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,21 @@
 namespace {
 
 using wine_test::wide;
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW(wide(folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.push_back(wine_test::utf8(name));
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class WindowsFiles : public ::testing::Test {
   protected:
@@ -75,7 +91,7 @@ TEST_F(WindowsFiles, ListingGivesEachEntrysKind) {
     EXPECT_EQ(entries,
               (std::vector<varnel::DirectoryEntry>{{"main.exe", varnel::EntryKind::File},
                                                    {"данные", varnel::EntryKind::Folder}}));
-    EXPECT_THROW(native->list_directory(root / "missing"), std::system_error);
+    EXPECT_THROW(native->list_directory(root / "missing"), std::runtime_error);
 }
 
 TEST_F(WindowsFiles, OneFileCopyMovesTheContentChunkByChunk) {
@@ -90,10 +106,12 @@ TEST_F(WindowsFiles, OneFileCopyMovesTheContentChunkByChunk) {
         EXPECT_EQ(copy->next_chunk(30000), 30000u);
         EXPECT_EQ(copy->next_chunk(30000), 10000u);
         EXPECT_EQ(copy->next_chunk(30000), 0u);
+        EXPECT_EQ(wine_test::read_bytes(root / "копия.exe"), std::string(90000, 'x'))
+            << "the old file stays whole until the new one is complete";
         copy->close();
-        EXPECT_NO_THROW(copy->copy_metadata());
     }
     EXPECT_EQ(wine_test::read_bytes(root / "копия.exe"), content) << "the longer file is cut";
+    EXPECT_EQ(names_in(root.path()), (std::vector<std::string>{"источник.exe", "копия.exe"}));
     EXPECT_ANY_THROW(native->open_chunked_copy(root / "missing.exe", root / "out.exe"));
     EXPECT_ANY_THROW(native->open_chunked_copy(src, root / "no-folder\\out.exe"));
 }
@@ -101,20 +119,90 @@ TEST_F(WindowsFiles, OneFileCopyMovesTheContentChunkByChunk) {
 TEST_F(WindowsFiles, TreeWriterMakesFoldersAndReplacesFiles) {
     ASSERT_TRUE(wine_test::write_bytes(root / "main.exe", "new program"));
     ASSERT_TRUE(wine_test::write_bytes(root / "lib.dll", "library"));
-    const std::string target = root / "Цель\\sub";
-    const auto writer = native->make_tree_writer();
-    writer->copy(root / "main.exe", target + "\\main.exe");
-    writer->copy(root / "lib.dll", target + "\\lib.dll");
-    EXPECT_EQ(wine_test::read_bytes(target + "\\main.exe"), "new program");
-    EXPECT_EQ(wine_test::read_bytes(target + "\\lib.dll"), "library");
+    const std::string target = root / "Цель";
+    const auto writer = native->make_tree_writer(target);
+    // Nested new folders, made on the first attempt.
+    EXPECT_TRUE(writer->copy(root / "main.exe", "x\\main.exe"));
+    EXPECT_TRUE(writer->copy(root / "lib.dll", "y\\z\\lib.dll"));
+    EXPECT_EQ(wine_test::read_bytes(target + "\\x\\main.exe"), "new program");
+    EXPECT_EQ(wine_test::read_bytes(target + "\\y\\z\\lib.dll"), "library");
     // A file that is there is replaced, by the same writer and by a new one.
     ASSERT_TRUE(wine_test::write_bytes(root / "main.exe", "newer"));
-    writer->copy(root / "main.exe", target + "\\main.exe");
-    EXPECT_EQ(wine_test::read_bytes(target + "\\main.exe"), "newer");
+    EXPECT_FALSE(writer->copy(root / "main.exe", "x\\main.exe"));
+    EXPECT_EQ(wine_test::read_bytes(target + "\\x\\main.exe"), "newer");
     ASSERT_TRUE(wine_test::write_bytes(root / "lib.dll", "lib 2"));
-    native->make_tree_writer()->copy(root / "lib.dll", target + "\\lib.dll");
-    EXPECT_EQ(wine_test::read_bytes(target + "\\lib.dll"), "lib 2");
-    EXPECT_ANY_THROW(writer->copy(root / "missing.exe", target + "\\other.exe"));
+    EXPECT_FALSE(native->make_tree_writer(target)->copy(root / "lib.dll", "y\\z\\lib.dll"));
+    EXPECT_EQ(wine_test::read_bytes(target + "\\y\\z\\lib.dll"), "lib 2");
+    EXPECT_ANY_THROW(writer->copy(root / "missing.exe", "x\\other.exe"));
+    EXPECT_EQ(names_in(target + "\\x"), (std::vector<std::string>{"main.exe"}));
+}
+
+// The copy replaces the name: a second name of the old file (a hard link, a backup) keeps the
+// old content.
+TEST_F(WindowsFiles, ReplacingAFileLeavesItsOtherNameAlone) {
+    ASSERT_TRUE(wine_test::write_bytes(root / "new.dll", "new content"));
+    ASSERT_TRUE(CreateDirectoryW(wide(root / "inst").c_str(), nullptr));
+    ASSERT_TRUE(wine_test::write_bytes(root / "inst\\lib.dll", "old content"));
+    ASSERT_TRUE(CreateHardLinkW(wide(root / "backup.dll").c_str(),
+                                wide(root / "inst\\lib.dll").c_str(), nullptr));
+    native->make_tree_writer(root / "inst")->copy(root / "new.dll", "lib.dll");
+    EXPECT_EQ(wine_test::read_bytes(root / "inst\\lib.dll"), "new content");
+    EXPECT_EQ(wine_test::read_bytes(root / "backup.dll"), "old content");
+
+    ASSERT_TRUE(wine_test::write_bytes(root / "newer.dll", "newer"));
+    {
+        const auto copy = native->open_chunked_copy(root / "newer.dll", root / "inst\\lib.dll");
+        while (copy->next_chunk(4) > 0) {
+        }
+        copy->close();
+    }
+    EXPECT_EQ(wine_test::read_bytes(root / "inst\\lib.dll"), "newer");
+    EXPECT_EQ(wine_test::read_bytes(root / "backup.dll"), "old content");
+}
+
+// A rename that fails (a folder stands at the name) fails the copy and leaves no new file.
+TEST_F(WindowsFiles, AFailedRenameLeavesNoFileBehind) {
+    ASSERT_TRUE(wine_test::write_bytes(root / "main.exe", "program"));
+    const std::string target = root / "inst";
+    ASSERT_TRUE(CreateDirectoryW(wide(target).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(wide(target + "\\main.exe").c_str(), nullptr));
+    ASSERT_TRUE(wine_test::write_bytes(target + "\\main.exe\\keep.txt", "keep"));
+    EXPECT_ANY_THROW(native->make_tree_writer(target)->copy(root / "main.exe", "main.exe"));
+    EXPECT_ANY_THROW({
+        const auto copy = native->open_chunked_copy(root / "main.exe", target + "\\main.exe");
+        while (copy->next_chunk(1 << 20) > 0) {
+        }
+        copy->close();
+    });
+    // A copy abandoned before its close leaves nothing either.
+    { native->open_chunked_copy(root / "main.exe", target + "\\other.exe")->next_chunk(3); }
+    EXPECT_EQ(names_in(target), (std::vector<std::string>{"main.exe"}));
+    EXPECT_EQ(wine_test::read_bytes(target + "\\main.exe\\keep.txt"), "keep");
+}
+
+// The system's error texts reach the caller as UTF-8 in the user's language, whatever the
+// ANSI code page. Wine takes the user's language from the Unix locale: CTest runs this test
+// once more with a Russian one (wine_error_texts_in_russian), where it must find Russian text.
+TEST_F(WindowsFiles, ErrorTextsAreTheSystemsOwnInUtf8) {
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_RUSSIAN) {
+        ASSERT_FALSE(wine_test::env("QOR_EXPECT_RUSSIAN")) << "the Russian locale did not apply";
+        GTEST_SKIP() << "runs with a Russian locale";
+    }
+    std::string text;
+    try {
+        native->open_chunked_copy(root / "нет.exe", root / "out.exe");
+    } catch (const std::exception& e) {
+        text = e.what();
+    }
+    std::printf("%s\n", text.c_str());
+    // Valid UTF-8 that names the file and holds Cyrillic text beyond the file's own name.
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                  static_cast<int>(text.size()), nullptr, 0),
+              0)
+        << text;
+    EXPECT_NE(text.find(root / "нет.exe"), std::string::npos) << text;
+    const std::string reason = text.substr(text.find(": ") + 2);
+    EXPECT_NE(reason.find("\xD0"), std::string::npos) << "no Russian text: " << text;
 }
 
 TEST_F(WindowsFiles, TreeWriterCarriesTheLastWriteTimeAndTheReadOnlyAttribute) {
@@ -123,12 +211,13 @@ TEST_F(WindowsFiles, TreeWriterCarriesTheLastWriteTimeAndTheReadOnlyAttribute) {
     HANDLE file = CreateFileW(wide(src).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    const FILETIME long_ago{0x8C7E0000u, 0x01C0A3D4u};  // early 2001
+    // Early 2001, with a last digit in the 100 ns: the time is kept to the tick.
+    const FILETIME long_ago{0x8C7E1237u, 0x01C0A3D4u};
     ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &long_ago));
     CloseHandle(file);
     ASSERT_TRUE(SetFileAttributesW(wide(src).c_str(), FILE_ATTRIBUTE_READONLY));
     const std::string dst = root / "копия\\старый.dll";
-    native->make_tree_writer()->copy(src, dst);
+    native->make_tree_writer(root.path())->copy(src, "копия\\старый.dll");
     WIN32_FILE_ATTRIBUTE_DATA copied{};
     ASSERT_TRUE(GetFileAttributesExW(wide(dst).c_str(), GetFileExInfoStandard, &copied));
     EXPECT_EQ(CompareFileTime(&copied.ftLastWriteTime, &long_ago), 0);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "installer/sysops/base64.h"
 #include "app_icon/icon_data.h"
+#include "installer/sysops/base64.h"
 
 namespace varnel::posix {
 namespace {

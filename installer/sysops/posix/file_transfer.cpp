@@ -1,11 +1,12 @@
-// The POSIX engine under the payload copies, with as few system calls per file as the
-// copies' behaviour allows: files are opened relative to their folders, content moves inside
-// the kernel (copy_file_range, else sendfile, else read and write) and permission bits are
-// set only where the new file would not get them anyway. Errors are thrown as
-// std::system_error naming the path.
+// The POSIX engine under the payload copies: each file is written as a new file relative to
+// its open folder and renamed over its name there, content moves inside the kernel
+// (copy_file_range, else sendfile, else read and write), and mode and times are set on the new
+// file's descriptor. Errors are thrown as std::system_error naming the path.
 #include "installer/sysops/posix/file_transfer.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +15,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "installer/sysops/unfinished_files.h"
 
 namespace varnel::posix {
 namespace fs = std::filesystem;
@@ -106,6 +108,9 @@ class ContentMover {
             // tells the end of the file for sure.
             if (n == 0) return through_buffer(in, out, want, src, dst);
             if (errno == EINTR) continue;
+            // A full disk or quota is the destination's; other errors may be either side's.
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+                fail("Could not write", dst, errno);
             if (!refused(errno)) fail("Could not copy", src, errno);
             way_ = way_ == Way::copy_file_range ? Way::sendfile : Way::read_write;
         }
@@ -133,126 +138,190 @@ class ContentMover {
     std::unique_ptr<char[]> buffer_;
 };
 
-// The permission bits that the process's file-creation mask takes away; none known when
-// the system does not say (every copy then sets its bits itself).
-std::optional<mode_t> creation_mask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
-    return std::nullopt;
+// A folder opened once; the files below are made and renamed relative to it.
+Fd open_folder(const fs::path& path, int extra_flags) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_flags));
+    if (!fd.valid()) fail("Could not open the folder", path, errno);
+    return fd;
 }
 
-struct OpenFolder {
-    fs::path path;
-    Fd fd;
+// A new file beside the destination, made exclusively (so it is never something that already
+// stood there) under a hidden, uniquely named variant of the destination's name. commit()
+// renames it over the destination; without that it is removed when this goes.
+class NewFileBeside {
+  public:
+    NewFileBeside(int folder_fd, const fs::path& folder, const std::string& name,
+                  const fs::path& destination)
+        : folder_fd_(folder_fd), name_(name), destination_(destination) {
+        // A name already near the system's limit gets a short temporary name instead.
+        const std::string stem = name.size() + 8 > NAME_MAX ? std::string(".varnel") : "." + name;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = stem + "." + random_suffix();
+            const auto held = hold_unfinished_files();
+            fd_ = Fd(::openat(folder_fd, candidate.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (fd_.valid()) {
+                temp_name_ = std::move(candidate);
+                temp_path_ = (folder / temp_name_).string();
+                note_unfinished_file(temp_path_);
+                return;
+            }
+            if (errno != EEXIST) fail("Could not create a file beside", destination, errno);
+        }
+        fail("Could not create a file beside", destination, EEXIST);
+    }
+    ~NewFileBeside() { abandon(); }
+    NewFileBeside(const NewFileBeside&) = delete;
+    NewFileBeside& operator=(const NewFileBeside&) = delete;
+
+    int fd() const { return fd_.get(); }
+
+    // Mode and times go onto the open file, never through the name afterwards.
+    void set_metadata(const struct stat& source) {
+        if (::fchmod(fd_.get(), source.st_mode & 07777) != 0)
+            fail("Could not set the mode of", destination_, errno);
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        if (::futimens(fd_.get(), times) != 0)
+            fail("Could not set the times of", destination_, errno);
+    }
+
+    // Closes the file (a write that did not make it fails here) and renames it over the
+    // destination. Returns whether nothing stood at the destination's name before.
+    bool commit() {
+        fd_.close_checked(destination_);
+        const auto held = hold_unfinished_files();
+        struct stat there {};
+        const bool was_new =
+            ::fstatat(folder_fd_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT;
+        if (::renameat(folder_fd_, temp_name_.c_str(), folder_fd_, name_.c_str()) != 0)
+            fail("Could not replace", destination_, errno);
+        forget_unfinished_file(temp_path_);
+        temp_name_.clear();
+        return was_new;
+    }
+
+  private:
+    static std::string random_suffix() {
+        static constexpr char kLetters[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        unsigned char bytes[6];
+        if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+            for (unsigned char& b : bytes) b = static_cast<unsigned char>(std::rand());
+        std::string suffix;
+        for (const unsigned char b : bytes) suffix += kLetters[b % (sizeof kLetters - 1)];
+        return suffix;
+    }
+
+    void abandon() {
+        if (temp_name_.empty()) return;
+        fd_.reset();
+        const auto held = hold_unfinished_files();
+        ::unlinkat(folder_fd_, temp_name_.c_str(), 0);
+        forget_unfinished_file(temp_path_);
+        temp_name_.clear();
+    }
+
+    int folder_fd_;
+    std::string name_;
+    fs::path destination_;
+    std::string temp_name_;
+    std::string temp_path_;
+    Fd fd_;
 };
+
+// The source of one copy: opened without blocking (a pipe among the files must not hang the
+// copy) and refused unless it is a regular file.
+Fd open_source(const fs::path& src, struct stat& st) {
+    Fd in(::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!in.valid()) fail("Could not open", src, errno);
+    if (::fstat(in.get(), &st) != 0) fail("Could not read", src, errno);
+    if (!S_ISREG(st.st_mode)) fail("Not a regular file:", src, ENOTSUP);
+    return in;
+}
 
 // One file's copy in chunks, the one-file payload's copy.
 class PosixChunkedFileCopy final : public ChunkedFileCopy {
   public:
-    PosixChunkedFileCopy(const fs::path& src, const fs::path& dst) : src_(src), dst_(dst) {
-        in_ = Fd(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!in_.valid()) fail("Could not open", src, errno);
-        out_ = Fd(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (!out_.valid()) fail("Could not open", dst, errno);
-    }
+    PosixChunkedFileCopy(const fs::path& src, const fs::path& dst)
+        : src_(src),
+          dst_(dst),
+          in_(open_source(src, source_)),
+          folder_(open_folder(folder_of(dst), 0)),
+          out_(folder_.get(), folder_of(dst), dst.filename().string(), dst) {}
 
     std::uintmax_t next_chunk(std::size_t limit) override {
-        return mover_.move(in_.get(), out_.get(), limit, src_, dst_);
+        return mover_.move(in_.get(), out_.fd(), limit, src_, dst_);
     }
 
     void close() override {
-        out_.close_checked(dst_);
+        try {
+            out_.set_metadata(source_);
+        } catch (const std::exception&) {
+            // The content is what matters; times and mode are a courtesy.
+        }
         in_.reset();
-    }
-
-    void copy_metadata() override {
-        fs::permissions(dst_, fs::status(src_).permissions(), fs::perm_options::replace);
-        struct stat st {};
-        if (::stat(src_.c_str(), &st) != 0) fail("Could not read the times of", src_, errno);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::utimensat(AT_FDCWD, dst_.c_str(), times, 0) != 0)
-            fail("Could not set the times of", dst_, errno);
+        out_.commit();
     }
 
   private:
     fs::path src_, dst_;
-    Fd in_, out_;
+    struct stat source_ {};
+    Fd in_;
+    Fd folder_;
+    NewFileBeside out_;
     ContentMover mover_;
 };
 
-// The folders of the last copy stay open, so a run of files of one folder costs one folder
-// check.
+// The destination's folders stay open for the writer's life, so a run of files of one folder
+// costs one folder check; each is reached from the root one part at a time, never through a
+// link.
 class PosixTreeWriter final : public TreeWriter {
   public:
-    void copy(const std::string& src_text, const std::string& dst_text) override;
+    explicit PosixTreeWriter(fs::path root) : root_(std::move(root)) {}
+    bool copy(const std::string& src_text, const std::string& rel_text) override;
 
   private:
-    OpenFolder src_folder_;
-    OpenFolder dst_folder_;
+    // The open folder `rel` below the root, made where it is missing.
+    int folder(const fs::path& rel);
+
+    fs::path root_;
+    std::map<fs::path, Fd> folders_;
     ContentMover mover_;
-    std::optional<mode_t> mask_ = creation_mask();
 };
 
-void PosixTreeWriter::copy(const std::string& src_text, const std::string& dst_text) {
+int PosixTreeWriter::folder(const fs::path& rel) {
+    if (const auto it = folders_.find(rel); it != folders_.end()) return it->second.get();
+    if (rel.empty()) {
+        // The root is the folder the user chose, links and all; it may not exist yet.
+        fs::create_directories(root_);
+        return folders_.emplace(rel, open_folder(root_, 0)).first->second.get();
+    }
+    const int parent = folder(rel.parent_path());
+    const std::string name = rel.filename().string();
+    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
+        fail("Could not create", root_ / rel, errno);
+    // O_NOFOLLOW: a link standing in place of the folder is refused, never entered.
+    Fd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        const int code = errno == ELOOP ? ENOTDIR : errno;
+        fail("Not a folder (a link is never entered):", root_ / rel, code);
+    }
+    return folders_.emplace(rel, std::move(fd)).first->second.get();
+}
+
+bool PosixTreeWriter::copy(const std::string& src_text, const std::string& rel_text) {
     const fs::path src(src_text);
-    const fs::path dst(dst_text);
-    const fs::path src_dir = folder_of(src);
-    if (!src_folder_.fd.valid() || src_folder_.path != src_dir) {
-        src_folder_.fd = Fd(::open(src_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!src_folder_.fd.valid()) fail("Could not open", src_dir, errno);
-        src_folder_.path = src_dir;
-    }
-    const fs::path dst_dir = folder_of(dst);
-    if (!dst_folder_.fd.valid() || dst_folder_.path != dst_dir) {
-        dst_folder_.fd.reset();
-        fs::create_directories(dst_dir);
-        dst_folder_.fd = Fd(::open(dst_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!dst_folder_.fd.valid()) fail("Could not open", dst_dir, errno);
-        dst_folder_.path = dst_dir;
-    }
-    const std::string src_name = src.filename().string();
-    const std::string dst_name = dst.filename().string();
-
-    // Not blocking: a pipe among the files must not hang the copy (it is refused below).
-    Fd in(::openat(src_folder_.fd.get(), src_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!in.valid()) fail("Could not open", src, errno);
+    const fs::path rel(rel_text);
+    const fs::path dst = root_ / rel;
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0) fail("Could not read", src, errno);
-    if (!S_ISREG(st.st_mode)) fail("Not a regular file:", src, ENOTSUP);
-    const mode_t mode = st.st_mode & 07777;
-
-    // A new file gets its bits at creation, unless the creation mask takes some of them; a
-    // file that was there keeps its own until they are set.
-    const int dst_dir_fd = dst_folder_.fd.get();
-    bool set_mode = !mask_ || (mode & *mask_) != 0 || (mode & 07000) != 0;
-    Fd out;
-    for (int attempt = 0; !out.valid(); ++attempt) {
-        out = Fd(
-            ::openat(dst_dir_fd, dst_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (out.valid()) break;
-        if (errno != EEXIST) fail("Could not create", dst, errno);
-        out = Fd(::openat(dst_dir_fd, dst_name.c_str(),
-                          O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (out.valid()) {
-            set_mode = true;
-            break;
-        }
-        // A link stands there: it goes, and a new file takes its place.
-        if (errno != ELOOP || attempt > 0) fail("Could not open", dst, errno);
-        if (::unlinkat(dst_dir_fd, dst_name.c_str(), 0) != 0) fail("Could not replace", dst, errno);
-    }
-
+    const Fd in = open_source(src, st);
+    NewFileBeside out(folder(rel.parent_path()), folder_of(dst), rel.filename().string(), dst);
     // The size read above is the amount copied; an empty file is checked by reading.
     const std::uintmax_t size = static_cast<std::uintmax_t>(st.st_size);
-    mover_.move(in.get(), out.get(), size > 0 ? size : UINTMAX_MAX, src, dst);
-    if (set_mode && ::fchmod(out.get(), mode) != 0) fail("Could not set the mode of", dst, errno);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out.get(), times) != 0) fail("Could not set the times of", dst, errno);
-    out.close_checked(dst);
+    mover_.move(in.get(), out.fd(), size > 0 ? size : UINTMAX_MAX, src, dst);
+    out.set_metadata(st);
+    return out.commit();
 }
 
 }  // namespace
@@ -261,6 +330,8 @@ std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src, const
     return std::make_unique<PosixChunkedFileCopy>(fs::path(src), fs::path(dst));
 }
 
-std::unique_ptr<TreeWriter> make_tree_writer() { return std::make_unique<PosixTreeWriter>(); }
+std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) {
+    return std::make_unique<PosixTreeWriter>(fs::path(dst_root));
+}
 
 }  // namespace varnel::posix

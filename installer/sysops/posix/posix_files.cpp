@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include "installer/sysops/unfinished_files.h"
 
 namespace varnel::posix {
 namespace {
@@ -32,14 +35,51 @@ bool replace_file_contents(const std::string& path, std::string_view bytes, mode
     std::string templ = folder + "." + name + ".XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd < 0) return false;
+    int fd = -1;
+    {
+        // Recorded from its making, so that an installer told to end removes it.
+        const auto held = hold_unfinished_files();
+        fd = ::mkostemp(buf.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        note_unfinished_file(buf.data());
+    }
     const std::string tmp(buf.data());
     bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0;
     ok = (::close(fd) == 0) && ok;
+    const auto held = hold_unfinished_files();
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
+    forget_unfinished_file(tmp);
     return ok;
 }
 
+std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) {
+    // Not blocking: a pipe put at a program file's name must not hang the check.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    qor::DigestBuilder digest;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) errno = EINVAL, ok = false;
+    std::vector<char> buffer(1 << 20);
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        digest.add(buffer.data(), static_cast<std::size_t>(n));
+    }
+    const int code = errno;
+    ::close(fd);
+    if (!ok) {
+        error = std::strerror(code);
+        return std::nullopt;
+    }
+    return digest.finish();
+}
 }  // namespace varnel::posix

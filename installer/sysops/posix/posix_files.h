@@ -3,8 +3,11 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "digest/digest.h"
 
 namespace varnel::posix {
 
@@ -12,5 +15,9 @@ namespace varnel::posix {
 // cannot be a planted link), gives it `mode`, and renames it over `path`. False on any
 // failure; the temporary file is removed then.
 bool replace_file_contents(const std::string& path, std::string_view bytes, mode_t mode);
+
+// The digest of the regular file's content (links followed); nullopt with the system's
+// description when it cannot be read or is no regular file.
+std::optional<qor::Digest> file_digest(const std::string& path, std::string& error);
 
 }  // namespace varnel::posix

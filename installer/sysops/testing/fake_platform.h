@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -63,6 +64,9 @@ class FakePlatform final : public Platform {
     std::set<std::string> unwritable;
     std::set<std::string> unreadable;  // file_size fails, and so does a copy from them
     int failing_writes = 0;            // the next N writes, replaces or copies fail
+    // Sees (and may change) the bytes of every write, replace or copy as they are stored: a
+    // disk that loses a write.
+    std::function<void(const std::string& path, std::string& bytes)> after_store;
     std::set<std::string> undeletable;
     // Symbolic links standing in the file system: link path -> the path it points at (which
     // may be missing: a dangling link). entry_kind reports them as Link; the checks follow
@@ -120,7 +124,7 @@ class FakePlatform final : public Platform {
     bool replace_file(const std::string& path, std::string_view bytes) override;
     std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
                                                        const std::string& dst) override;
-    std::unique_ptr<TreeWriter> make_tree_writer() override;
+    std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) override;
     bool write_shell_link(const ShellLink& link) override;
     bool shell_link_icon_beside_program() const override { return false; }
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
@@ -150,6 +154,7 @@ class FakePlatform final : public Platform {
     std::unique_ptr<FolderHandle> open_folder(const std::string& path, std::string& error) override;
     bool same_path_text(const std::string& a, const std::string& b) override;
     bool elevation_available() override { return elevation_tool; }
+    std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) override;
 
     // Used by the fake's registry keys.
     bool record_registry_write(RegistryWrite write);
@@ -167,6 +172,9 @@ class FakePlatform final : public Platform {
     bool store_file(const std::string& path, std::string_view bytes, const char* event);
     // Stores as a new file renamed over the name: a link standing there goes, its target stays.
     bool store_over_link(const std::string& path, std::string_view bytes, const char* event);
+    // The name of the new file that a copy onto `path` writes before renaming it.
+    std::string temporary_beside(const std::string& path) const;
+    void drop_file(const std::string& path);
     // Where `path` leads once every planted link on the way is followed.
     const std::string& followed(const std::string& path) const;
 

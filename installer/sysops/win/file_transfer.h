@@ -8,8 +8,8 @@
 
 namespace varnel::win {
 
-// Opens `src`, then `dst` (created or truncated); throws when either cannot be opened.
+// Opens `src`, then a new file beside `dst`; throws when either cannot be opened.
 std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src, const std::string& dst);
-std::unique_ptr<TreeWriter> make_tree_writer();
+std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root);
 
 }  // namespace varnel::win

@@ -1,5 +1,7 @@
 #include "installer/sysops/win/wide_text.h"
 
+#include <stdexcept>
+
 namespace varnel::win {
 
 std::wstring to_wide(std::string_view utf8) {
@@ -31,6 +33,10 @@ std::string system_error_text(DWORD code) {
         text.pop_back();
     if (text.empty()) return "Windows error " + std::to_string(code);
     return to_utf8(text);
+}
+
+void throw_system_error(const std::string& what, DWORD code) {
+    throw std::runtime_error(what + ": " + system_error_text(code));
 }
 
 }  // namespace varnel::win

@@ -61,6 +61,19 @@ start_installer_with_full_tmp() {
   wait_installer_window
 }
 
+# The installer in a mount namespace of its own whose program-files folder is a tmpfs too
+# small for the program files. What stays in the installation folder is listed into
+# $sb/left-in-target.txt, since the tmpfs goes with the namespace.
+start_installer_with_full_disk() {
+  # shellcheck disable=SC2016
+  unshare --pid --fork --mount-proc --kill-child sh -c \
+    'mount -t tmpfs -o size=400k qor-full-disk "$PROGRAMFILES" || exit 90
+     rc=0; "$1" || rc=$?
+     ls -A "$PROGRAMFILES/Qor Lumet" > "$2"; exit $rc' sh "$varnel" "$sb/left-in-target.txt" &
+  program_pid=$!
+  wait_installer_window
+}
+
 wait_installer_window() {
   sleep 0.3
   shot splash
@@ -112,6 +125,38 @@ wait_done_over_open_box() {  # what is open
   shot "done-over-$1"
   press_return_in "$done_box"
 }
+
+
+# The installer process itself (the child of unshare), for signals.
+installer_pid() {
+  ps -o pid= --ppid "$program_pid" | tr -d ' ' | head -1
+}
+
+# Nothing of a run stays behind: no extraction folder in the temporary folder and no
+# half-written hidden file beside the program files or the links.
+check_nothing_left() {  # what
+  # The window icon's file is made once and kept for later runs; nothing else may stay.
+  local left
+  left=$(ls -A "$TMPDIR" | grep -vxF '.Qor Lumet_setup_icon.ico' || true)
+  [ -z "$left" ] || fail "$1: left in the temporary folder: $left"
+  local stray
+  stray=$(find "$target" "$HOME/Desktop" "$PROGRAMDATA/applications" -name '.*' 2>/dev/null || true)
+  [ -z "$stray" ] || fail "$1: half-written files left: $stray"
+}
+
+# Sends `signal` to the installer and waits for it to end.
+signal_installer() {  # signal
+  local pid
+  pid=$(installer_pid)
+  [ -n "$pid" ] || fail "no installer process"
+  kill -"$1" "$pid"
+  wait_program_end 20 || fail "the installer did not end on $1"
+  wait "$program_pid" || true
+  program_pid=""
+}
+
+# The bytes and mode of a file, to compare before and after.
+fingerprint() { echo "$(sha256sum <"$1") $(stat -c %a "$1")"; }
 
 case "$scenario" in
   install)
@@ -282,6 +327,140 @@ case "$scenario" in
     check "program kept" test -x "$target/main"
     check "desktop entry kept" grep -q "Exec=.*$target/main" "$desktop_entry"
     check_program_runs
+    ;;
+  signals)
+    # SIGTERM, SIGHUP and SIGINT at each stage end the installer, and nothing of it stays
+    # in the temporary folder or beside the files it writes.
+    stage=0
+    for sig in TERM HUP INT; do
+      for moment in window agreement copy done; do
+        stage=$((stage + 1))
+        start_installer
+        case $moment in
+          window) ;;
+          agreement) click "$window" "${INSTALL[@]}"; sleep 2.2 ;;
+          copy)
+            # Somewhere between ending running copies and writing the links.
+            click "$window" "${ACCEPT[@]}"
+            click "$window" "${INSTALL[@]}"
+            delays=(1.6 1.85 2.1 2.35 2.6)
+            sleep "${delays[$((stage % 5))]}"
+            ;;
+          done)
+            click "$window" "${ACCEPT[@]}"
+            click "$window" "${INSTALL[@]}"
+            wait_window '^Done$' 60 >/dev/null || fail "no Done box"
+            ;;
+        esac
+        signal_installer "$sig"
+        check_nothing_left "SIG$sig at $moment"
+      done
+    done
+    ;;
+  sigkill-reinstall)
+    # A reinstall killed at several moments leaves an installation that starts.
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    done_box=$(wait_window '^Done$' 60) || fail "no Done box"
+    press_return_in "$done_box"
+    finish_installer 0
+    # The kill lands exactly at a chosen system call of the copy: strace ends the installer
+    # with SIGKILL on entering the Nth call (a content move into a program file, or a rename).
+    for moment in copy_file_range:1 copy_file_range:2 copy_file_range:3 renameat:1 renameat:2; do
+      call=${moment%:*} nth=${moment#*:}
+      unshare --pid --fork --mount-proc --kill-child \
+        strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$nth" \
+        "$varnel" &
+      program_pid=$!
+      wait_installer_window
+      click "$window" "${ACCEPT[@]}"
+      click "$window" "${INSTALL[@]}"
+      wait_program_end 30 || fail "the installer was not killed at $moment"
+      wait "$program_pid" || true
+      program_pid=""
+      for f in main libanalyzer.so liblindrel.so; do
+        [ -s "$target/$f" ] || fail "$f cut by a kill at $moment"
+      done
+      check_program_runs
+      rm -rf "${TMPDIR:?}"/varnel-*
+    done
+    ;;
+  hardlink-reinstall)
+    # A program file with a second name elsewhere (a backup made with ln): the reinstall
+    # replaces the installed name and leaves the other name's content and mode as they were.
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    done_box=$(wait_window '^Done$' 60) || fail "no Done box"
+    press_return_in "$done_box"
+    finish_installer 0
+    ln "$target/libanalyzer.so" "$sb/backup.so"
+    echo "the user's own backup" >"$sb/backup.so"
+    chmod 600 "$sb/backup.so"
+    before=$(fingerprint "$sb/backup.so")
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    done_box=$(wait_window '^Done$' 60) || fail "no Done box on the reinstall"
+    press_return_in "$done_box"
+    finish_installer 0
+    [ "$(fingerprint "$sb/backup.so")" = "$before" ] || fail "the other name was written through"
+    [ "$(stat -c %h "$sb/backup.so")" = 1 ] || fail "the installed name still shares the backup's file"
+    check_installed
+    ;;
+  destroyed-window)
+    # Another X client destroys the installer's window, then (next run) the Done box: each
+    # time the installer ends instead of running on invisibly, and leaves nothing behind.
+    start_installer
+    xdotool windowclose "$window"
+    wait_program_end 20 || fail "the installer runs on without its window"
+    wait "$program_pid" || true
+    program_pid=""
+    check_nothing_left "window destroyed"
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    done_box=$(wait_window '^Done$' 60) || fail "no Done box"
+    xdotool windowclose "$done_box"
+    wait_program_end 20 || fail "the installer runs on without its Done box"
+    wait "$program_pid" || true
+    program_pid=""
+    check_nothing_left "Done box destroyed"
+    check_installed
+    ;;
+  root-folder)
+    # "/" typed as the installation folder is refused with a box; nothing is installed there.
+    start_installer
+    click "$window" "${ACCEPT[@]}"
+    xdotool mousemove --window "$window" 300 118 click --repeat 3 1
+    xdotool type --delay 20 "/"
+    click "$window" "${INSTALL[@]}"
+    error_box=$(wait_window '^Error$' 20) || fail "no box for the root folder"
+    sleep 0.3
+    shot root-folder
+    press_return_in "$error_box"
+    sleep 0.5
+    visible_window '^Installing Qor Lumet v1.0.0$' >/dev/null || fail "the window closed"
+    [ ! -e /main ] || [ "$(stat -c %Y /main)" -lt "$(stat -c %Y "$sb")" ] || fail "installed into /"
+    click "$window" "${CANCEL[@]}"
+    finish_installer 0
+    ;;
+  disk-full)
+    # The installation folder's disk fills up during a first installation: after the
+    # retries one error box, and none of this run's program files stays.
+    [ "$(id -u)" = 0 ] || fail "mounting the small tmpfs needs root (unshare -m, mount -t tmpfs)"
+    start_installer_with_full_disk
+    click "$window" "${ACCEPT[@]}"
+    click "$window" "${INSTALL[@]}"
+    error_box=$(wait_window '^Error$' 60) || fail "no error box"
+    sleep 0.3
+    shot disk-full
+    press_return_in "$error_box"
+    finish_installer 0
+    [ -f "$sb/left-in-target.txt" ] || fail "the run on the full disk did not end"
+    [ ! -s "$sb/left-in-target.txt" ] || fail "left on the full disk: $(cat "$sb/left-in-target.txt")"
+    [ ! -e "$desktop_entry" ] || fail "a desktop entry was made"
     ;;
   tmp-full)
     # The payload cannot be unpacked: one clear box, then the installer ends with nothing

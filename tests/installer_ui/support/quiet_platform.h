@@ -87,7 +87,12 @@ class QuietPlatform final : public Platform {
                                                        const std::string& dst) override {
         return real_->open_chunked_copy(src, dst);
     }
-    std::unique_ptr<TreeWriter> make_tree_writer() override { return real_->make_tree_writer(); }
+    std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) override {
+        return real_->file_digest(path, error);
+    }
+    std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) override {
+        return real_->make_tree_writer(dst_root);
+    }
     bool write_shell_link(const ShellLink& link) override { return real_->write_shell_link(link); }
     bool shell_link_icon_beside_program() const override {
         return real_->shell_link_icon_beside_program();

@@ -1,0 +1,27 @@
+// Ending the installer cleanly when it is told to end from outside: SIGTERM, SIGHUP or SIGINT
+// (a logout, a closed terminal, Ctrl+C), or another X client destroying one of its windows.
+// Before the process ends, the files being written under a temporary name are removed
+// (unfinished_files.h) and so is the folder the payload was unpacked into.
+#pragma once
+
+#include <string>
+
+namespace varnel {
+
+// Installs the signal handlers and starts the thread that acts on them. Call once, early:
+// a signal that arrives before set_termination_folder() is acted on once the folder is known.
+void watch_for_termination();
+
+// The folder removed (with everything in it) when the installer is told to end; "" for none.
+void set_termination_folder(const std::string& path);
+
+// Removes the unfinished files and the termination folder, then ends the process with
+// `exit_code`. Never returns.
+[[noreturn]] void end_installer_now(int exit_code);
+
+// Watches the application's X windows: one destroyed by another client (the installer can
+// neither show it again nor be closed through it) ends the installer with end_installer_now.
+// Does nothing on other window systems.
+void watch_for_foreign_window_destruction();
+
+}  // namespace varnel
