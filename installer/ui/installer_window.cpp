@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "installer/sysops/gui/qt_text.h"
 #include "installer/sysops/gui/sysops_gui.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
@@ -16,8 +17,6 @@
 
 namespace varnel {
 namespace {
-
-QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 
 std::vector<std::string> command_line() {
     std::vector<std::string> args;

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -142,6 +143,16 @@ class InstallerWindow {
     // The installation itself, on the worker thread (installation_worker.cpp).
     void _run_installation(std::string install_dir, bool want_desktop_shortcut,
                            bool want_start_menu_shortcut, bool want_launch_after);
+    // Its steps.
+    struct PayloadSource;
+    bool _wait_for_agreement();  // false: the installation was cancelled
+    PayloadSource _locate_payload();
+    bool _copy_payload(const PayloadSource& payload, const std::string& install_dir,
+                       const std::string& dest_exe);  // false: failed and reported
+    QStringList _create_shortcuts(const std::string& install_dir, const std::string& dest_exe,
+                                  bool want_desktop, bool want_start_menu);
+    void _post_summary(const std::string& install_dir, const std::string& dest_exe,
+                       const QStringList& not_created, bool want_launch_after);
 
     // Destroys the window: no more posts, the event loop of run() ends. With a box or
     // chooser still running its own loop, those are closed first and the window goes once

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app_icon/icon_data.h"
+#include "installer/sysops/gui/qt_text.h"
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
@@ -20,8 +21,6 @@ namespace varnel {
 namespace {
 
 constexpr int kBoxIconSize = 64;
-
-QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
 // Every size the .ico holds, so that the box's picture is drawn from the large one.
 QIcon application_icon() {
