@@ -74,22 +74,12 @@ class InstallerWindow {
     void run();
 
     // --- spinner, progress and folder choice (GUI thread unless said otherwise) ----------
-    void _spinner_start();
-    void _spinner_stop();
     void browse_folder();
     // Worker thread: posts the bar value and the status text; never throws.
     void update_progress(int percent, const QString& status_text);
 
-    // --- animated copying (worker thread; reports are posted, a failed post throws) -------
-    // `new_files` (when given) gets each destination file that was new to its folder.
-    void _copy_file_animated(const std::string& src, const std::string& dst, int progress_lo,
-                             int progress_hi, std::vector<std::string>* new_files = nullptr);
-    void _copytree_animated(const std::string& src_dir, const std::string& dst_dir, int progress_lo,
-                            int progress_hi, std::vector<std::string>* new_files = nullptr);
-
     // --- agreement, cancel and failure -------------------------------------------------
     void start_installation();
-    void _start_license_blink();
     void on_cancel();
     // Worker thread: posts the failure handling (delete what was recorded, stop spinner and
     // blink, error box, close); never throws.
@@ -123,6 +113,17 @@ class InstallerWindow {
     class WindowCopySink;
 
     // --- steps that only the window itself takes ---------------------------------------
+    // The spinner (GUI thread).
+    void _spinner_start();
+    void _spinner_stop();
+    // Animated copying (worker thread; reports are posted, a failed post throws).
+    // `new_files` (when given) gets each destination file that was new to its folder.
+    void _copy_file_animated(const std::string& src, const std::string& dst, int progress_lo,
+                             int progress_hi, std::vector<std::string>* new_files = nullptr);
+    void _copytree_animated(const std::string& src_dir, const std::string& dst_dir, int progress_lo,
+                            int progress_hi, std::vector<std::string>* new_files = nullptr);
+    // The accept box's blink, while the worker waits for the agreement (GUI thread).
+    void _start_license_blink();
     // Places the window in the middle of the screen: 650x600+x+y.
     void _center_window();
     // The layout (window_layout.cpp): the rows of the window from top to bottom.

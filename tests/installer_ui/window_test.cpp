@@ -37,6 +37,7 @@ namespace {
 
 using testing::InstallerWindowProbe;
 using testing::ModalAnswerer;
+using testing::ProbedWindow;
 
 void process_for(int ms) {
     QElapsedTimer timer;
@@ -110,8 +111,7 @@ TEST(InstallerWindowGate, WithoutRightsTheSplashClosesAndAnElevatedCopyStarts) {
     fake.arguments = {"a", "b c"};
     ScopedPlatform scoped(fake);
     RecordingSplash splash;
-    InstallerWindow window(&splash);
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(&splash);
     EXPECT_EQ(splash.calls, std::vector<std::string>{"close"});
     ASSERT_EQ(fake.elevated_starts.size(), 1u);
     EXPECT_EQ(fake.elevated_starts[0].arguments,
@@ -130,8 +130,7 @@ TEST(InstallerWindowGate, WithoutAnElevationToolOneBoxSaysWhy) {
     ScopedPlatform scoped(fake);
     ModalAnswerer answerer;
     RecordingSplash splash;
-    InstallerWindow window(&splash);
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(&splash);
     EXPECT_EQ(splash.calls, std::vector<std::string>{"close"});
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].title, "Administrator rights needed");
@@ -164,8 +163,7 @@ TEST(InstallerWindowGate, RightsOrNoRequirementBuildTheWindow) {
 
 TEST_F(WindowFixture, ConstructionDrivesTheSplashAndShowsTheWindowAfterItCloses) {
     RecordingSplash splash;
-    InstallerWindow window(&splash, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(&splash, no_elevation());
     EXPECT_EQ(splash.calls, (std::vector<std::string>{"pump", "spin 400", "close"}));
     EXPECT_EQ(splash.windows_shown_at_close, 0) << "the window shows only after the splash";
     ASSERT_FALSE(state.root().isNull());
@@ -194,8 +192,7 @@ TEST_F(WindowFixture, NativeImageStaysAtLeast400MsAndIsClosedOnceBeforeTheWindow
     NativeSplashAdapter adapter(image);
     QElapsedTimer timer;
     timer.start();
-    InstallerWindow window(&adapter, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(&adapter, no_elevation());
     EXPECT_GE(timer.elapsed(), 400);
     EXPECT_EQ(image->closes, 1);
     EXPECT_EQ(image->windows_shown_at_close, 0);
@@ -203,8 +200,7 @@ TEST_F(WindowFixture, NativeImageStaysAtLeast400MsAndIsClosedOnceBeforeTheWindow
 }
 
 TEST_F(WindowFixture, StartsWaitingWithTheDefaultsOfTheLayout) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     QWidget* root = state.root();
     EXPECT_EQ(root->windowTitle(), "Installing Qor Lumet v1.0.0");
     EXPECT_EQ(root->size(), QSize(650, 600));
@@ -273,8 +269,7 @@ void expect_font(QWidget* widget, const char* family, int points, bool bold) {
 }
 
 TEST_F(WindowFixture, LayoutStacksTheRowsWithTheirFontsColoursAndGaps) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     process_for(30);
     QWidget* root = state.root();
 
@@ -363,8 +358,7 @@ TEST_F(WindowFixture, LayoutStacksTheRowsWithTheirFontsColoursAndGaps) {
 }
 
 TEST_F(WindowFixture, AgreementIsReadOnlyStartsAtTheTopAndScrollsToTheEnd) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     QPlainTextEdit* text = state.license_text_widget();
     EXPECT_EQ(text->toPlainText(),
               QString::fromUtf8(LICENSE_TEXT.data(), static_cast<int>(LICENSE_TEXT.size())));
@@ -386,8 +380,7 @@ TEST_F(WindowFixture, AgreementIsReadOnlyStartsAtTheTopAndScrollsToTheEnd) {
 
 TEST_F(WindowFixture, CloseRequestBeforeInstallDestroysTheWindowWithoutAQuestion) {
     ModalAnswerer answerer;
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     QPointer<QWidget> root = state.root().data();
     state.root()->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return root.isNull(); }, 3000));
@@ -397,8 +390,7 @@ TEST_F(WindowFixture, CloseRequestBeforeInstallDestroysTheWindowWithoutAQuestion
 
 TEST_F(WindowFixture, CancelButtonBeforeInstallEndsTheEventLoop) {
     ModalAnswerer answerer;
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     QPushButton* cancel = nullptr;
     for (auto* b : state.root()->findChildren<QPushButton*>())
         if (b->text() == "Cancel") cancel = b;
@@ -413,12 +405,11 @@ TEST_F(WindowFixture, CancelButtonBeforeInstallEndsTheEventLoop) {
 }
 
 TEST_F(WindowFixture, SpinnerStartsAtOnceKeepsOneChainAndFreezesWhenStopped) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
-    window._spinner_start();
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
+    state._spinner_start();
     EXPECT_EQ(state._spinner_angle(), 342) << "the first frame runs inside start";
     EXPECT_EQ(state.spinner_canvas()->start_angle(), 342);
-    window._spinner_start();  // already on: no second chain
+    state._spinner_start();  // already on: no second chain
     EXPECT_EQ(state._spinner_angle(), 342);
 
     // Count the frames of 600 ms. One chain at 30 ms makes at most one frame per 30 ms
@@ -437,18 +428,17 @@ TEST_F(WindowFixture, SpinnerStartsAtOnceKeepsOneChainAndFreezesWhenStopped) {
     EXPECT_GE(turned / 18, 1) << "the arc turns";
     EXPECT_LE(turned / 18, elapsed / 30 + 1) << "more frames than one chain can make";
 
-    window._spinner_stop();
+    state._spinner_stop();
     const int frozen = state._spinner_angle();
     process_for(120);
     EXPECT_EQ(state._spinner_angle(), frozen);
     EXPECT_EQ(state.spinner_canvas()->start_angle(), frozen);
-    window._spinner_start();  // continues from where it stood
+    state._spinner_start();  // continues from where it stood
     EXPECT_EQ(state._spinner_angle(), (frozen + 342) % 360);
 }
 
 TEST_F(WindowFixture, ProgressPostsFromAnotherThreadArriveInOrder) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     std::thread worker([&] {
         window.update_progress(15, "first");
         window.update_progress(40, "second");
@@ -472,8 +462,7 @@ TEST_F(WindowFixture, ProgressPostsFromAnotherThreadArriveInOrder) {
 }
 
 TEST_F(WindowFixture, PostsAfterTheWindowIsGoneFailWithoutBlocking) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     window.update_progress(55, "queued before the close");
     window.on_cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.root().isNull(); }, 3000));
@@ -490,12 +479,11 @@ TEST_F(WindowFixture, PostsAfterTheWindowIsGoneFailWithoutBlocking) {
 }
 
 TEST_F(WindowFixture, CopyProgressReachesTheBarAndTheStatusLine) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     box.write("payload/a.bin", "a");
     box.write("payload/sub/b.bin", "b");
     std::thread worker(
-        [&] { window._copytree_animated(box.path("payload"), box.path("out"), 50, 70); });
+        [&] { state._copytree_animated(box.path("payload"), box.path("out"), 50, 70); });
     worker.join();
     process_for(30);
     EXPECT_EQ(state.progress_var().get(), 70);
@@ -506,7 +494,7 @@ TEST_F(WindowFixture, CopyProgressReachesTheBarAndTheStatusLine) {
     box.write("one.bin", std::string(3000, 'q'));
     state.progress_var().set(0);
     std::thread file_worker(
-        [&] { window._copy_file_animated(box.path("one.bin"), box.path("one.out"), 20, 30); });
+        [&] { state._copy_file_animated(box.path("one.bin"), box.path("one.out"), 20, 30); });
     file_worker.join();
     process_for(30);
     EXPECT_EQ(state.progress_var().get(), 30);
@@ -514,27 +502,26 @@ TEST_F(WindowFixture, CopyProgressReachesTheBarAndTheStatusLine) {
 }
 
 TEST_F(WindowFixture, CopyFailsOnceTheWindowIsGone) {
-    InstallerWindow window(nullptr, no_elevation());
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     box.write("payload/a.bin", "a");
     window.on_cancel();
     std::thread worker([&] {
-        EXPECT_ANY_THROW(window._copytree_animated(box.path("payload"), box.path("out"), 50, 70));
+        EXPECT_ANY_THROW(state._copytree_animated(box.path("payload"), box.path("out"), 50, 70));
     });
     worker.join();
 }
 
 TEST_F(WindowFixture, FailureDeletesOnlyRecordedFilesThenReportsAndCloses) {
     ModalAnswerer answerer;
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     const std::string program = box.write("inst/main", "program");
     const std::string link = box.write("inst/link.desktop", "link");
     const std::string other = box.write("inst/libanalyzer.so", "lib");
     box.mkdir("inst/a-folder");
     state.created_files() = {program, box.path("inst/gone-already"), box.path("inst/a-folder"),
                              link};
-    window._spinner_start();
-    window._start_license_blink();
+    state._spinner_start();
+    state._start_license_blink();
     std::thread worker([&] { window.fatal("Error", "Something failed."); });
     worker.join();
     EXPECT_TRUE(testing::is_file(program)) << "nothing happens before the event loop turns";
@@ -553,8 +540,7 @@ TEST_F(WindowFixture, FailureDeletesOnlyRecordedFilesThenReportsAndCloses) {
 
 TEST_F(WindowFixture, FailureDeletesTheLastRecordedFileFirst) {
     ModalAnswerer answerer;
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     // A link recorded after the file it points to is a regular file only while that file is
     // there: deleted last-recorded-first, both go; in the other order the link would stay.
     const std::string program = box.write("inst/main", "program");
@@ -577,8 +563,7 @@ TEST(InstallerWindowFailure, DeletesRecordedFilesThroughThePlatformAndSkipsAnUnd
     fake.undeletable.insert("/inst/kept");
     ScopedPlatform scoped(fake);
     ModalAnswerer answerer;
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.created_files() = {"/inst/main", "/inst/kept", "/inst/missing", "/inst/link.desktop"};
     fake.events.clear();
     window.fatal("Error", "x");
@@ -593,16 +578,15 @@ TEST(InstallerWindowFailure, DeletesRecordedFilesThroughThePlatformAndSkipsAnUnd
 }
 
 TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     auto colour = [&] {
         return state.license_checkbutton()->palette().color(QPalette::WindowText);
     };
     const QColor normal = state._license_default_fg();
     const QColor red("#f44336");
-    window._start_license_blink();
+    state._start_license_blink();
     EXPECT_EQ(colour(), red) << "red at once";
-    window._start_license_blink();  // no second chain
+    state._start_license_blink();  // no second chain
 
     // Watch the colour for 2.2 s: it alternates, starting with red, and every phase lasts
     // about 450 ms (never shorter; a busy machine may make it longer).
@@ -638,8 +622,7 @@ TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
 
 TEST_F(WindowFixture, CancelDuringAnInstallationAsksFirst) {
     ModalAnswerer answerer(QMessageBox::No);
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.install_path().set(QString::fromStdString(box.path("target")));
     window.start_installation();  // waits for the agreement
     ASSERT_TRUE(QTest::qWaitFor([&] { return state._license_blinking(); }, 3000));
@@ -664,8 +647,7 @@ TEST_F(WindowFixture, CancelDuringAnInstallationAsksFirst) {
 }
 
 TEST_F(WindowFixture, SecondStartDoesNothingAndLaterChangesDoNotReachTheWorker) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     window.start_installation();
     EXPECT_FALSE(state.install_btn()->isEnabled());
     EXPECT_EQ(state.install_btn()->text(), QString::fromUtf8("⏳ Installing..."));
@@ -683,8 +665,7 @@ TEST_F(WindowFixture, SecondStartDoesNothingAndLaterChangesDoNotReachTheWorker) 
 // The Install button's text is white on blue while it waits, and greyed like any disabled
 // button's once the installation runs.
 TEST_F(WindowFixture, InstallButtonLooksDisabledWhileInstalling) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     process_for(30);
     auto white_pixels = [&] {
         const QImage image = state.install_btn()->grab().toImage();
@@ -716,8 +697,7 @@ double contrast(const QColor& a, const QColor& b) {
 // "⏳ Installing..." on the disabled button reads at 4.5:1 at least against its blue: the
 // strongest pixel of the word (the hourglass left aside) is the text colour itself.
 TEST_F(WindowFixture, DisabledInstallButtonsTextIsReadable) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     process_for(30);
     window.start_installation();
     process_for(30);
@@ -736,8 +716,7 @@ TEST_F(WindowFixture, DisabledInstallButtonsTextIsReadable) {
 // Each group box's caption sits in its frame's top line: the line runs through the caption's
 // letters' height, left and right of the caption, not above or below it.
 TEST_F(WindowFixture, GroupCaptionsSitInTheirFramesTopLine) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     process_for(30);
     const auto groups = state.root()->findChildren<QGroupBox*>();
     ASSERT_EQ(groups.size(), 3);
@@ -774,8 +753,7 @@ TEST_F(WindowFixture, GroupCaptionsSitInTheirFramesTopLine) {
 }
 
 TEST_F(WindowFixture, BrowseReplacesTheFolderOnlyWhenOneIsChosen) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     const QString before = state.install_path().get();
     QString seen_title;
     QTimer::singleShot(50, [&] {

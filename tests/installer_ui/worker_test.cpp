@@ -32,6 +32,7 @@ using testing::InstallerWindowProbe;
 using testing::is_dir;
 using testing::is_file;
 using testing::ModalAnswerer;
+using testing::ProbedWindow;
 using testing::read_file;
 using testing::SeenBox;
 
@@ -76,8 +77,7 @@ struct WorkerFixture : ::testing::Test {
 };
 
 TEST_F(WorkerFixture, InstallsTheProgramFolderWithLinksScriptAndEntry) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     const auto boxes = install(window);
 
     ASSERT_EQ(boxes.size(), 1u);
@@ -153,8 +153,7 @@ TEST_F(WorkerFixture, ReportsEveryStepInOrderWithItsPercentAndText) {
         Config cfg = no_elevation();
         cfg.admin_mode = c.admin_mode;
         cfg.grant_folder_write = c.grant;
-        InstallerWindow window(nullptr, cfg);
-        InstallerWindowProbe state(window);
+        auto&& [window, state] = ProbedWindow(nullptr, cfg);
         ShownSteps shown;
         shown.watch(window);
         state.license_checkbutton()->click();
@@ -193,8 +192,7 @@ TEST_F(WorkerFixture, ReportsEveryStepInOrderWithItsPercentAndText) {
 }
 
 TEST_F(WorkerFixture, WaitsForTheAgreementWithTheBoxBlinkingThenGoesOn) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     window.start_installation();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state._license_blinking(); }, 10000));
     EXPECT_EQ(state.progress_var().get(), 30);
@@ -212,8 +210,7 @@ TEST_F(WorkerFixture, WaitsForTheAgreementWithTheBoxBlinkingThenGoesOn) {
 }
 
 TEST_F(WorkerFixture, AcceptedAgreementPassesWithoutBlinking) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     bool blinked = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] { blinked |= state._license_blinking(); });
@@ -223,8 +220,7 @@ TEST_F(WorkerFixture, AcceptedAgreementPassesWithoutBlinking) {
 }
 
 TEST_F(WorkerFixture, CancelWhileWaitingCreatesNothingAndSaysNothingMore) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     answerer.set_answer(QMessageBox::Yes);
     window.start_installation();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state._license_blinking(); }, 10000));
@@ -241,8 +237,7 @@ TEST_F(WorkerFixture, CancelWhileWaitingCreatesNothingAndSaysNothingMore) {
 
 TEST_F(WorkerFixture, UnwritableFolderShowsBothErrorsAndDeletesNothing) {
     box.write("blocked", "a file where a folder should be");
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     const std::string dir = box.path("blocked/Qor Lumet");
     state.install_path().set(QString::fromStdString(dir));
     const auto boxes = install(window);
@@ -262,8 +257,7 @@ TEST_F(WorkerFixture, UnwritableFolderShowsBothErrorsAndDeletesNothing) {
 TEST_F(WorkerFixture, PayloadBesideTheInstallerWithoutTheProgramIsReported) {
     set_packager_extraction_dir(std::nullopt);
     box.write("download/main/libanalyzer.so", "lib");
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.installer_path() = box.path("download/varnel");
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
@@ -291,8 +285,7 @@ TEST_F(WorkerFixture, ExtractedPayloadWithoutTheProgramIsReportedBeforeCopying) 
 TEST_F(WorkerFixture, PayloadBesideTheInstallerIsUsedWithoutAnExtractionFolder) {
     set_packager_extraction_dir(std::nullopt);
     box.write("download/main/main", kProgram, true);
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.installer_path() = box.path("download/varnel");
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
@@ -306,8 +299,7 @@ TEST_F(WorkerFixture, AFailedAttemptIsFollowedByAPlainCopyAWaitAndANewAttempt) {
     quiet.on_sleep = [&](std::chrono::milliseconds d) {
         if (d == 3000ms) fs::remove_all(target() + "/libanalyzer.so");
     };
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Done");
@@ -321,8 +313,7 @@ TEST_F(WorkerFixture, AFailedAttemptIsFollowedByAPlainCopyAWaitAndANewAttempt) {
 
 TEST_F(WorkerFixture, AttemptsThatKeepFailingEndWithTheFolderMessage) {
     box.write("programs/Qor Lumet/libanalyzer.so/blocker", "x");
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
@@ -354,8 +345,7 @@ TEST_F(WorkerFixture, AnEmptyProgramIsRetriedAtOnceAndThenReported) {
         cfg.max_attempts = attempts;
         const std::size_t seen = answerer.boxes().size();
         const std::size_t slept = quiet.sleeps().size();
-        InstallerWindow window(nullptr, cfg);
-        InstallerWindowProbe state(window);
+        auto&& [window, state] = ProbedWindow(nullptr, cfg);
         // Each attempt copies the whole folder, and its last file always reports 70.
         int copies_done = 0;
         state.progress_var().on_write([&] { copies_done += state.progress_var().get() == 70; });
@@ -392,8 +382,7 @@ TEST_F(WorkerFixture, OneFilePayloadIsCopiedOntoTheProgramFile) {
     cfg.one_file = true;
     fs::remove_all(box.path("extract"));
     box.write("extract/main", kProgram, true);
-    InstallerWindow window(nullptr, cfg);
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, cfg);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Done");
@@ -417,8 +406,7 @@ TEST_F(WorkerFixture, ShortcutsThatCannotBeWrittenAreNamedInTheSummary) {
         if (c.block_menu)
             inner.write("programdata/applications/Qor Lumet/Qor Lumet.desktop/keep", "x");
         const std::size_t seen = answerer.boxes().size();
-        InstallerWindow window(nullptr, no_elevation());
-        InstallerWindowProbe state(window);
+        auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
         state.license_checkbutton()->click();
         window.start_installation();
         window.run();
@@ -434,8 +422,7 @@ TEST_F(WorkerFixture, ShortcutsThatCannotBeWrittenAreNamedInTheSummary) {
 
 TEST_F(WorkerFixture, NoDesktopFolderMeansNoLinkAndNoWord) {
     fs::remove_all(box.desktop());
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(boxes[0].text.contains("Not created"));
@@ -448,8 +435,7 @@ TEST_F(WorkerFixture, StartMenuFolderFailureComesBeforeAnyLink) {
     box.write("menu-blocker", "a file where the Start-menu base should be");
     ::setenv("PROGRAMDATA", box.path("menu-blocker").c_str(), 1);
     box.write("home/Desktop/Qor Lumet.desktop", "an earlier installation's link");
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
@@ -463,8 +449,7 @@ TEST_F(WorkerFixture, StartMenuFolderFailureComesBeforeAnyLink) {
 }
 
 TEST_F(WorkerFixture, LaunchAfterInstallStartsTheProgramInItsFolder) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.launch_after_install().set(true);
     install(window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return is_file(target() + "/launched.txt"); }, 5000));
@@ -473,8 +458,7 @@ TEST_F(WorkerFixture, LaunchAfterInstallStartsTheProgramInItsFolder) {
 
 TEST_F(WorkerFixture, LaunchThatCannotStartShowsNothing) {
     box.write("extract/main/main", "not a program", false);
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.launch_after_install().set(true);
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 1u);
@@ -484,8 +468,7 @@ TEST_F(WorkerFixture, LaunchThatCannotStartShowsNothing) {
 
 TEST_F(WorkerFixture, FolderTextIsTrimmedAndABlankTextMeansTheDefault) {
     {
-        InstallerWindow window(nullptr, no_elevation());
-        InstallerWindowProbe state(window);
+        auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
         const std::string dir = box.path("elsewhere");
         state.install_path().set(QString::fromStdString("  " + dir + "  "));
         const auto boxes = install(window);
@@ -495,8 +478,7 @@ TEST_F(WorkerFixture, FolderTextIsTrimmedAndABlankTextMeansTheDefault) {
         EXPECT_EQ(state.install_path().get(), QString::fromStdString("  " + dir + "  "));
     }
     {
-        InstallerWindow window(nullptr, no_elevation());
-        InstallerWindowProbe state(window);
+        auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
         state.install_path().set("   ");
         state.license_checkbutton()->click();
         window.start_installation();
@@ -539,8 +521,7 @@ TEST_F(WorkerFixture, FailedReinstallKeepsWhatWasThereBefore) {
 TEST_F(WorkerFixture, OnlyFilesThatWereNotThereBeforeAreRecorded) {
     // The user's own file where the desktop link goes: written over, but never recorded.
     box.write("home/Desktop/Qor Lumet.desktop", "the user's own entry");
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     ASSERT_EQ(install(window).back().title, "Done");
     EXPECT_EQ(state.created_files(), (std::vector<std::string>{target() + "/main", menu_link()}));
 }
@@ -559,8 +540,7 @@ TEST_F(WorkerFixture, RelativeFolderTextIsMadeAbsoluteAgainstTheCurrentFolder) {
                  {"  ./dot/  ", box.path("start/here/dot")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        InstallerWindow window(nullptr, no_elevation());
-        InstallerWindowProbe state(window);
+        auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
         state.install_path().set(QString::fromUtf8(c.text));
         const auto boxes = install(window);
         ASSERT_FALSE(boxes.empty());
@@ -586,8 +566,7 @@ TEST_F(WorkerFixture, RelativeFolderTextIsMadeAbsoluteAgainstTheCurrentFolder) {
 
 TEST_F(WorkerFixture, ControlCharacterInTheFolderIsRefusedWithTheFolderBox) {
     const std::string dir = box.path("bad\tname");
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.install_path().set(QString::fromStdString(dir));
     const auto boxes = install(window);
     ASSERT_EQ(boxes.size(), 2u);
@@ -604,8 +583,7 @@ TEST_F(WorkerFixture, ControlCharacterInTheFolderIsRefusedWithTheFolderBox) {
 // loops and crash).
 TEST_F(WorkerFixture, InstallationEndingUnderAnOpenCancelQuestionClosesCleanly) {
     answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.license_checkbutton()->click();
     window.start_installation();
     window.on_cancel();  // returns once the question is closed
@@ -623,8 +601,7 @@ TEST_F(WorkerFixture, InstallationEndingUnderAnOpenCancelQuestionClosesCleanly) 
 TEST_F(WorkerFixture, FailureUnderAnOpenCancelQuestionClosesCleanly) {
     box.write("blocked", "a file where a folder should be");
     answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.install_path().set(QString::fromStdString(box.path("blocked/Qor Lumet")));
     state.license_checkbutton()->click();
     window.start_installation();
@@ -639,8 +616,7 @@ TEST_F(WorkerFixture, FailureUnderAnOpenCancelQuestionClosesCleanly) {
 }
 
 TEST_F(WorkerFixture, InstallationEndingUnderAnOpenFolderChooserClosesCleanly) {
-    InstallerWindow window(nullptr, no_elevation());
-    InstallerWindowProbe state(window);
+    auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
     state.license_checkbutton()->click();
     const QString before = state.install_path().get();
     bool chooser_seen = false;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointer>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/ui/installer_window.h"
@@ -45,8 +46,29 @@ class InstallerWindowProbe {
     QPushButton* install_btn() const { return window_.install_btn; }
     bool _license_blinking() const { return window_._license_blinking; }
 
+    // The steps only the window and its worker take, for the tests of each step.
+    void _spinner_start() const { window_._spinner_start(); }
+    void _spinner_stop() const { window_._spinner_stop(); }
+    void _start_license_blink() const { window_._start_license_blink(); }
+    void _copy_file_animated(const std::string& src, const std::string& dst, int lo, int hi) const {
+        window_._copy_file_animated(src, dst, lo, hi);
+    }
+    void _copytree_animated(const std::string& src_dir, const std::string& dst_dir, int lo,
+                            int hi) const {
+        window_._copytree_animated(src_dir, dst_dir, lo, hi);
+    }
+
   private:
     InstallerWindow& window_;
+};
+
+// A window built together with its probe: `auto&& [window, state] = ProbedWindow(args...);`
+// takes the window's constructor arguments.
+struct ProbedWindow {
+    template <typename... Args>
+    explicit ProbedWindow(Args&&... args) : window(std::forward<Args>(args)...), state(window) {}
+    InstallerWindow window;
+    InstallerWindowProbe state;
 };
 
 }  // namespace varnel::testing
