@@ -15,26 +15,15 @@
 #include <vector>
 
 #include "digest/digest.h"
+#include "digest/program_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 qor::ShippedFile describe(const fs::path& folder, const std::string& relative) {
-    std::ifstream in(folder / relative, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + (folder / relative).string());
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = qor::read_whole_file(folder / relative);
     return {relative, bytes.size(), qor::digest_of(bytes)};
-}
-
-std::vector<std::string> every_file_below(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_symlink() || !entry.is_regular_file()) continue;
-        names.push_back(entry.path().lexically_relative(folder).generic_string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string as_header(const std::string& manifest) {
@@ -65,7 +54,7 @@ int main(int argc, char** argv) {
             throw std::runtime_error("usage: qor_manifest text|header OUT FOLDER [FILE...]");
         const fs::path folder = args[2];
         std::vector<std::string> names(args.begin() + 3, args.end());
-        if (names.empty()) names = every_file_below(folder);
+        if (names.empty()) names = qor::files_below(folder);
         std::vector<qor::ShippedFile> files;
         for (const std::string& name : names) {
             if (!qor::is_safe_relative_path(name))

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,12 +79,18 @@ class FolderHandle {
     // The sub-folder `name`; nullptr with the reason when no folder (a link, a file) is there.
     virtual std::unique_ptr<FolderHandle> open_folder(const std::string& name,
                                                       std::string& error) = 0;
-    // The content of the regular file `name` when it holds at most `limit` bytes; nullopt with
-    // the reason for anything else (a link, a FIFO, a device, a larger file). Never blocks.
-    virtual std::optional<std::string> read_file(const std::string& name, std::uintmax_t limit,
-                                                 std::string& error) = 0;
+    // Hands the content of the regular file `name`, in pieces, to `sink` when it holds at most
+    // `limit` bytes; false with the reason for anything else (a link, a FIFO, a device, a
+    // larger file). Never blocks.
+    using ChunkSink = std::function<void(const char* data, std::size_t size)>;
+    virtual bool read_chunks(const std::string& name, std::uintmax_t limit, std::string& error,
+                             const ChunkSink& sink) = 0;
+    // The content of the regular file `name` when it holds at most `limit` bytes, as read_chunks
+    // reads it; nullopt with the reason otherwise.
+    std::optional<std::string> read_file(const std::string& name, std::uintmax_t limit,
+                                         std::string& error);
     // The digest of the regular file `name`'s content; nullopt with the reason otherwise.
-    virtual std::optional<qor::Digest> file_digest(const std::string& name, std::string& error) = 0;
+    std::optional<qor::Digest> file_digest(const std::string& name, std::string& error);
     // Whether the file `name` is the running program's own image (POSIX: the same file as
     // /proc/self/exe, which stays the running image when the path was replaced; Windows: the
     // same file as the module, whose file cannot be replaced while it runs).

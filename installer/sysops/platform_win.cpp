@@ -15,6 +15,7 @@
 #include "installer/sysops/win/entry_removal.h"
 #include "installer/sysops/win/file_transfer.h"
 #include "installer/sysops/win/folder_handle.h"
+#include "installer/sysops/win/folder_listing.h"
 #include "installer/sysops/win/hidden_process.h"
 #include "installer/sysops/win/path_compare.h"
 #include "installer/sysops/win/process_list.h"
@@ -26,6 +27,7 @@
 namespace varnel {
 namespace {
 
+using win::kind_of_attributes;
 using win::to_utf8;
 using win::to_wide;
 
@@ -48,15 +50,6 @@ DWORD followed_attributes(const std::string& path) {
     const bool read = GetFileInformationByHandle(handle, &info) != 0;
     CloseHandle(handle);
     return read ? info.dwFileAttributes : kNoAttributes;
-}
-
-// What a path's attributes say stands there; a reparse point (link, junction) is a link.
-EntryKind kind_of_attributes(DWORD a) {
-    if (a == kNoAttributes) return EntryKind::Missing;
-    if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
-    if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
-    if ((a & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
-    return EntryKind::File;
 }
 
 bool ends_in_separator(const std::wstring& path) {
@@ -134,19 +127,7 @@ class WinPlatform final : public Platform {
         return args;
     }
 
-    std::string executable_path() override {
-        std::wstring path(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD n =
-                GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-            if (n == 0) win::throw_system_error("GetModuleFileNameW", GetLastError());
-            if (n < path.size()) {
-                path.resize(n);
-                return to_utf8(path);
-            }
-            path.resize(path.size() * 2);
-        }
-    }
+    std::string executable_path() override { return to_utf8(win::own_program_path()); }
 
     bool start_elevated(const ElevatedStart& start) override {
         const std::wstring file = to_wide(start.executable);
@@ -268,27 +249,7 @@ class WinPlatform final : public Platform {
     }
 
     std::vector<DirectoryEntry> list_directory(const std::string& path) override {
-        std::wstring pattern = to_wide(path);
-        if (!pattern.empty() && !ends_in_separator(pattern)) pattern += L'\\';
-        pattern += L'*';
-        WIN32_FIND_DATAW entry{};
-        HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
-                                       FindExSearchNameMatch, nullptr, 0);
-        std::vector<DirectoryEntry> entries;
-        if (find == INVALID_HANDLE_VALUE) {
-            const DWORD rc = GetLastError();
-            if (rc == ERROR_FILE_NOT_FOUND) return entries;  // an empty drive root
-            win::throw_system_error("Could not list " + path, rc);
-        }
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..")
-                entries.push_back({to_utf8(name), kind_of_attributes(entry.dwFileAttributes)});
-        } while (FindNextFileW(find, &entry));
-        const DWORD rc = GetLastError();
-        FindClose(find);
-        if (rc != ERROR_NO_MORE_FILES) win::throw_system_error("Could not list " + path, rc);
-        return entries;
+        return win::list_folder(path);
     }
 
     bool create_directories(const std::string& path, std::string& error) override {

@@ -15,45 +15,29 @@
 #include <string>
 #include <vector>
 
+#include "digest/program_folder.h"
 #include "installer/ui/payload_format.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::vector<std::string> every_file_below(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_symlink() || !entry.is_regular_file()) continue;
-        names.push_back(entry.path().lexically_relative(folder).generic_string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     try {
         if (argc != 3) throw std::runtime_error("usage: varnel_pack PROGRAM FOLDER");
         const fs::path program = argv[1];
         const fs::path folder = argv[2];
-        std::string image = read_whole(program);
+        std::string image = qor::read_whole_file(program);
         if (image.size() >= varnel::kTrailerSize &&
             varnel::locate_payload(image.substr(image.size() - varnel::kTrailerSize),
                                    image.size())) {
             throw std::runtime_error(program.string() + " already carries a payload");
         }
-        const std::vector<std::string> paths = every_file_below(folder);
+        const std::vector<std::string> paths = qor::files_below(folder);
         if (paths.empty()) throw std::runtime_error("no files in " + folder.string());
         std::vector<std::string> contents;
-        for (const std::string& path : paths) contents.push_back(read_whole(folder / path));
+        for (const std::string& path : paths)
+            contents.push_back(qor::read_whole_file(folder / path));
 
         const std::string packed = varnel::append_payload(std::move(image), paths, contents);
         const fs::path fresh = program.string() + ".packing";

@@ -106,23 +106,6 @@ class PosixFolder final : public FolderHandle {
         return std::make_unique<PosixFolder>(fd, path_ + "/" + name);
     }
 
-    std::optional<std::string> read_file(const std::string& name, std::uintmax_t limit,
-                                         std::string& error) override {
-        std::string bytes;
-        if (!read_regular(name, limit, error,
-                          [&](const char* data, std::size_t size) { bytes.append(data, size); }))
-            return std::nullopt;
-        return bytes;
-    }
-
-    std::optional<qor::Digest> file_digest(const std::string& name, std::string& error) override {
-        qor::DigestBuilder builder;
-        if (!read_regular(name, UINTMAX_MAX, error,
-                          [&](const char* data, std::size_t size) { builder.add(data, size); }))
-            return std::nullopt;
-        return builder.finish();
-    }
-
     bool is_running_program(const std::string& name) override {
         struct stat own {};
         struct stat here {};
@@ -161,12 +144,10 @@ class PosixFolder final : public FolderHandle {
         return desktop_entry_program(*text);
     }
 
-  private:
     // Reads the regular file `name` in chunks. O_NONBLOCK: a FIFO planted there never blocks
     // the open; it is then refused as no regular file.
-    template <typename Sink>
-    bool read_regular(const std::string& name, std::uintmax_t limit, std::string& error,
-                      Sink&& sink) {
+    bool read_chunks(const std::string& name, std::uintmax_t limit, std::string& error,
+                     const ChunkSink& sink) override {
         if (!plain_name(name)) {
             error = "not a name inside the folder";
             return false;
@@ -203,6 +184,7 @@ class PosixFolder final : public FolderHandle {
         }
     }
 
+  private:
     int fd_;
     std::string path_;
 };

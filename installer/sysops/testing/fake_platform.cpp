@@ -498,28 +498,24 @@ class FakePlatform::Folder final : public FolderHandle {
                                               std::string& error) override {
         return owner_.open_folder(child(name), error);
     }
-    std::optional<std::string> read_file(const std::string& name, std::uintmax_t limit,
-                                         std::string& error) override {
+    bool read_chunks(const std::string& name, std::uintmax_t limit, std::string& error,
+                     const ChunkSink& sink) override {
         const std::string path = child(name);
         if (owner_.entry_kind(path) != EntryKind::File) {
             error = "not a regular file";
-            return std::nullopt;
+            return false;
         }
         if (owner_.unreadable.count(path)) {
             error = "Access is denied.";
-            return std::nullopt;
+            return false;
         }
         const std::string& bytes = owner_.files_.at(path);
         if (bytes.size() > limit) {
             error = "larger than expected";
-            return std::nullopt;
+            return false;
         }
-        return bytes;
-    }
-    std::optional<qor::Digest> file_digest(const std::string& name, std::string& error) override {
-        const auto bytes = read_file(name, UINTMAX_MAX, error);
-        if (!bytes) return std::nullopt;
-        return qor::digest_of(*bytes);
+        sink(bytes.data(), bytes.size());
+        return true;
     }
     bool is_running_program(const std::string& name) override {
         const std::string& image =

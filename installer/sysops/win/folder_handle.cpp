@@ -5,6 +5,7 @@
 #include <array>
 
 #include "installer/sysops/win/entry_removal.h"
+#include "installer/sysops/win/folder_listing.h"
 #include "installer/sysops/win/shell_link.h"
 #include "installer/sysops/win/wide_text.h"
 
@@ -17,14 +18,6 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 bool plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("\\/") == std::string::npos;
-}
-
-EntryKind kind_of(DWORD a) {
-    if (a == kNoAttributes) return EntryKind::Missing;
-    if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
-    if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
-    if ((a & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
-    return EntryKind::File;
 }
 
 // The volume and the file's index: what identifies a file whatever name reached it.
@@ -50,31 +43,10 @@ class WinFolder final : public FolderHandle {
 
     EntryKind entry_kind(const std::string& name) override {
         if (!plain_name(name)) return EntryKind::Missing;
-        return kind_of(GetFileAttributesW(child(name).c_str()));
+        return kind_of_attributes(GetFileAttributesW(child(name).c_str()));
     }
 
-    std::vector<DirectoryEntry> list() override {
-        std::wstring pattern = to_wide(path_) + L"\\*";
-        WIN32_FIND_DATAW entry{};
-        HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
-                                       FindExSearchNameMatch, nullptr, 0);
-        std::vector<DirectoryEntry> entries;
-        if (find == INVALID_HANDLE_VALUE) {
-            const DWORD rc = GetLastError();
-            if (rc == ERROR_FILE_NOT_FOUND) return entries;
-            throw std::runtime_error(path_ + ": " + system_error_text(rc));
-        }
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..")
-                entries.push_back({to_utf8(name), kind_of(entry.dwFileAttributes)});
-        } while (FindNextFileW(find, &entry));
-        const DWORD rc = GetLastError();
-        FindClose(find);
-        if (rc != ERROR_NO_MORE_FILES)
-            throw std::runtime_error(path_ + ": " + system_error_text(rc));
-        return entries;
-    }
+    std::vector<DirectoryEntry> list() override { return list_folder(path_); }
 
     std::unique_ptr<FolderHandle> open_folder(const std::string& name,
                                               std::string& error) override {
@@ -85,29 +57,14 @@ class WinFolder final : public FolderHandle {
         return open_folder_handle(path_ + "\\" + name, error);
     }
 
-    std::optional<std::string> read_file(const std::string& name, std::uintmax_t limit,
-                                         std::string& error) override {
-        std::string bytes;
-        if (!read_regular(name, limit, error,
-                          [&](const char* data, std::size_t size) { bytes.append(data, size); }))
-            return std::nullopt;
-        return bytes;
-    }
-
-    std::optional<qor::Digest> file_digest(const std::string& name, std::string& error) override {
-        qor::DigestBuilder builder;
-        if (!read_regular(name, UINT64_MAX, error,
-                          [&](const char* data, std::size_t size) { builder.add(data, size); }))
-            return std::nullopt;
-        return builder.finish();
-    }
-
     bool is_running_program(const std::string& name) override {
         if (entry_kind(name) != EntryKind::File) return false;
-        std::wstring own(32768, L'\0');
-        const DWORD n = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
-        if (n == 0 || n >= own.size()) return false;
-        own.resize(n);
+        std::wstring own;
+        try {
+            own = own_program_path();
+        } catch (const std::exception&) {
+            return false;
+        }
         const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         HANDLE here = open_entry(child(name), 0, share);
         if (here == INVALID_HANDLE_VALUE) return false;
@@ -168,12 +125,10 @@ class WinFolder final : public FolderHandle {
         return to_utf8(target);
     }
 
-  private:
     std::wstring child(const std::string& name) const { return to_wide(path_ + "\\" + name); }
 
-    template <typename Sink>
-    bool read_regular(const std::string& name, std::uintmax_t limit, std::string& error,
-                      Sink&& sink) {
+    bool read_chunks(const std::string& name, std::uintmax_t limit, std::string& error,
+                     const ChunkSink& sink) override {
         if (entry_kind(name) != EntryKind::File) {
             error = "not a regular file";
             return false;
@@ -204,6 +159,7 @@ class WinFolder final : public FolderHandle {
         return true;
     }
 
+  private:
     HANDLE handle_;
     std::string path_;
 };
