@@ -10,8 +10,8 @@
 #include <QTemporaryFile>
 #include <QWidget>
 
-#include "window/ico_icon_engine.h"
 #include "app_icon/icon_data.h"
+#include "window/ico_icon_engine.h"
 
 namespace {
 

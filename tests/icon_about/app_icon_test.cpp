@@ -14,11 +14,11 @@
 #include <QWidget>
 #include <QtEndian>
 
+#include "app_icon/icon_data.h"
 #include "icon_test_support.h"
 #include "texts/about_texts.h"
 #include "window/about_window.h"
 #include "window/ico_icon_engine.h"
-#include "app_icon/icon_data.h"
 
 namespace {
 

@@ -519,10 +519,10 @@ TEST_F(UninstallRemovalTest, AMovedFolderIsRemovedAndItsOldRegistrationKeptWithA
                            ", and belongs to that place: kept"),
               std::string::npos)
         << summary;
-    EXPECT_NE(summary.find("HKEY_LOCAL_MACHINE\\" + kKey +
-                           ": it belongs to the old place of this installation, " + old_dir +
-                           ": kept"),
-              std::string::npos)
+    EXPECT_NE(
+        summary.find("HKEY_LOCAL_MACHINE\\" + kKey +
+                     ": it belongs to the old place of this installation, " + old_dir + ": kept"),
+        std::string::npos)
         << summary;
     EXPECT_FALSE(uninstall_incomplete(report));
 }
