@@ -193,13 +193,8 @@ LoadAttempt load_factory(const QString& path, const std::vector<qor::ShippedFile
 }  // namespace
 
 bool is_complete_shared_library(const QString& path) {
-#ifdef QOR_ELF_SYSTEM
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    return is_complete_elf_library(file);
-#else
-    return QFile::exists(path);
-#endif
+    return file.open(QIODevice::ReadOnly) && is_complete_library(file);
 }
 
 BuildLoader::BuildLoader(QString program_folder, std::vector<qor::ShippedFile> expected,

@@ -13,6 +13,7 @@
 
 #include "installer/sysops/platform.h"
 #include "installer/sysops/win/entry_removal.h"
+#include "installer/sysops/win/file_reading.h"
 #include "installer/sysops/win/file_transfer.h"
 #include "installer/sysops/win/folder_handle.h"
 #include "installer/sysops/win/folder_listing.h"
@@ -390,22 +391,10 @@ class WinPlatform final : public Platform {
             return std::nullopt;
         }
         qor::DigestBuilder digest;
-        std::string buffer(1u << 20, '\0');
-        DWORD rc = ERROR_SUCCESS;
-        for (;;) {
-            DWORD got = 0;
-            if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-                rc = GetLastError();
-                break;
-            }
-            if (got == 0) break;
-            digest.add(buffer.data(), got);
-        }
+        const bool read = win::read_to_end(
+            file, error, [&](const char* data, std::size_t size) { digest.add(data, size); });
         CloseHandle(file);
-        if (rc != ERROR_SUCCESS) {
-            error = win::system_error_text(rc);
-            return std::nullopt;
-        }
+        if (!read) return std::nullopt;
         return digest.finish();
     }
 };

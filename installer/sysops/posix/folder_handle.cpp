@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "installer/sysops/posix/desktop_entry_reader.h"
 #include "installer/sysops/posix/folder_listing.h"
+#include "installer/sysops/posix/posix_files.h"
 
 namespace varnel::posix {
 namespace {
@@ -171,17 +171,7 @@ class PosixFolder final : public FolderHandle {
             error = "larger than expected";
             return false;
         }
-        std::array<char, 1 << 16> buffer{};
-        for (;;) {
-            const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
-            if (n == 0) return true;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                error = system_text(errno);
-                return false;
-            }
-            sink(buffer.data(), static_cast<std::size_t>(n));
-        }
+        return read_to_end(file.get(), error, sink);
     }
 
   private:

@@ -64,22 +64,26 @@ std::optional<qor::Digest> file_digest(const std::string& path, std::string& err
     qor::DigestBuilder digest;
     bool ok = ::fstat(fd, &st) == 0;
     if (ok && !S_ISREG(st.st_mode)) errno = EINVAL, ok = false;
-    std::vector<char> buffer(1 << 20);
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        digest.add(buffer.data(), static_cast<std::size_t>(n));
-    }
-    const int code = errno;
+    if (!ok) error = std::strerror(errno);
+    ok = ok && read_to_end(fd, error,
+                           [&](const char* data, std::size_t size) { digest.add(data, size); });
     ::close(fd);
-    if (!ok) {
-        error = std::strerror(code);
-        return std::nullopt;
-    }
+    if (!ok) return std::nullopt;
     return digest.finish();
+}
+
+bool read_to_end(int fd, std::string& error,
+                 const std::function<void(const char* data, std::size_t size)>& sink) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            return false;
+        }
+        sink(buffer.data(), static_cast<std::size_t>(n));
+    }
 }
 }  // namespace varnel::posix

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <array>
 
 #include "installer/sysops/win/entry_removal.h"
+#include "installer/sysops/win/file_reading.h"
 #include "installer/sysops/win/folder_listing.h"
 #include "installer/sysops/win/shell_link.h"
 #include "installer/sysops/win/wide_text.h"
@@ -144,19 +144,9 @@ class WinFolder final : public FolderHandle {
             CloseHandle(file);
             return false;
         }
-        std::array<char, 1 << 16> buffer{};
-        for (;;) {
-            DWORD got = 0;
-            if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-                error = system_error_text(GetLastError());
-                CloseHandle(file);
-                return false;
-            }
-            if (got == 0) break;
-            sink(buffer.data(), got);
-        }
+        const bool read = read_to_end(file, error, sink);
         CloseHandle(file);
-        return true;
+        return read;
     }
 
   private:
