@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <QRawFont>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <functional>
 
 QString qs(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -48,27 +50,40 @@ void load_emoji_font() {
     loaded_here = true;
 }
 
-// What a family turns into on this system: the family the system really uses for it, worked
-// out once per process and family (the answer is kept on the application object, which both
-// language builds share).
-QString substitute_for(const QFont& font) {
-    constexpr const char* kStore = "qor_font_substitutes";
-    const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
-    static QHash<QString, QString> here;
-    if (auto it = here.constFind(key); it != here.constEnd()) return *it;
+// The answer for `key` in `store`, worked out once per process: kept here, and on the
+// application object, which both language builds share.
+QVariant remembered(const char* store, const QString& key,
+                    const std::function<QVariant()>& work_out) {
+    static QHash<QString, QVariant> here;
+    const QString here_key = QLatin1String(store) + QLatin1Char('/') + key;
+    if (auto it = here.constFind(here_key); it != here.constEnd()) return *it;
 
     QCoreApplication* app = QCoreApplication::instance();
-    QVariantHash known = app != nullptr ? app->property(kStore).toHash() : QVariantHash();
-    QString found = known.value(key).toString();
-    if (found.isEmpty()) {
-        // Looked up at the size and weight first asked for, so that the font engine loaded
-        // for the answer is one the window uses anyway.
-        found = QFontInfo(font).family();
-        known.insert(key, found);
-        if (app != nullptr) app->setProperty(kStore, known);
+    QVariantHash known = app != nullptr ? app->property(store).toHash() : QVariantHash();
+    QVariant answer = known.value(key);
+    if (!answer.isValid()) {
+        answer = work_out();
+        known.insert(key, answer);
+        if (app != nullptr) app->setProperty(store, known);
     }
-    here.insert(key, found);
-    return found;
+    here.insert(here_key, answer);
+    return answer;
+}
+
+QString family_key(const QFont& font) {
+    return font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
+}
+
+// What a family turns into on this system: the family the system really uses for it, worked
+// out once per process and family.
+QString substitute_for(const QFont& font) {
+    return remembered("qor_font_substitutes", family_key(font),
+                      [&] {
+                          // Looked up at the size and weight first asked for, so that the font
+                          // engine loaded for the answer is one the window uses anyway.
+                          return QVariant(QFontInfo(font).family());
+                      })
+        .toString();
 }
 
 bool same_line_metrics(const QFont& a, const QFont& b) {
@@ -83,29 +98,18 @@ bool same_line_metrics(const QFont& a, const QFont& b) {
 // that ask for the emoji form of a sign need to know, so it is worked out when the first of
 // them is shown, once per process and family.
 bool symbols_match(const QFont& font, const QString& real) {
-    constexpr const char* kStore = "qor_symbols_match";
-    const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QString());
-    static QHash<QString, bool> here;
-    if (auto it = here.constFind(key); it != here.constEnd()) return *it;
-
-    QCoreApplication* app = QCoreApplication::instance();
-    QVariantHash known = app != nullptr ? app->property(kStore).toHash() : QVariantHash();
-    bool match = false;
-    if (const QVariant stored = known.value(key); stored.isValid()) {
-        match = stored.toBool();
-    } else {
-        QFont real_font(real, font.pointSize());
-        real_font.setBold(font.bold());
-        QFont symbols(QString::fromLatin1(kSymbolsFamily), font.pointSize());
-        symbols.setBold(font.bold());
-        match = real != font.family() &&
-                QFontInfo(symbols).family() == QLatin1String(kSymbolsFamily) &&
-                same_line_metrics(real_font, symbols);
-        known.insert(key, match);
-        if (app != nullptr) app->setProperty(kStore, known);
-    }
-    here.insert(key, match);
-    return match;
+    return remembered(
+               "qor_symbols_match", family_key(font),
+               [&] {
+                   QFont real_font(real, font.pointSize());
+                   real_font.setBold(font.bold());
+                   QFont symbols(QString::fromLatin1(kSymbolsFamily), font.pointSize());
+                   symbols.setBold(font.bold());
+                   return QVariant(real != font.family() &&
+                                   QFontInfo(symbols).family() == QLatin1String(kSymbolsFamily) &&
+                                   same_line_metrics(real_font, symbols));
+               })
+        .toBool();
 }
 
 }  // namespace
