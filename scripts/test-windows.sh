@@ -32,6 +32,8 @@ status=0
 # Under heavy load Wine now and then fails to start a test program at all (no output, exit
 # within a tenth of a second); such a test gets one more run, a real failure fails twice.
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --repeat until-pass:2 || status=$?
-# Let the Wine server end on its own, so nothing of this run outlives the script.
-wineserver -w
+# Let the Wine server end on its own, so nothing of this run outlives the script; Wine's own
+# services have been seen to linger after every test had ended, so the wait is bounded and the
+# clean-up then ends the server.
+timeout 120 wineserver -w || true
 exit "$status"
