@@ -1,6 +1,7 @@
 #include "window/app_icon.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -37,8 +38,14 @@ LoadedIcon& loaded_icon() {
 LoadedIcon read_icon(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const bool ico_reader = QImageReader::supportedImageFormats().contains("ico");
-    return {path, QIcon(new IcoImagesEngine(file.readAll(), ico_reader)), !ico_reader};
+    QByteArray bytes = file.readAll();
+    // Asked of the .ico image plugin alone: the list of every supported format would load
+    // each image plugin there is, at every start.
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "ico");
+    reader.setAutoDetectImageFormat(false);
+    const bool ico_reader = reader.canRead();
+    return {path, QIcon(new IcoImagesEngine(std::move(bytes), ico_reader)), !ico_reader};
 }
 
 }  // namespace

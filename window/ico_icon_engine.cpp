@@ -69,12 +69,19 @@ QPixmap IcoImagesEngine::decoded(int index) {
     if (auto it = decoded_.constFind(index); it != decoded_.constEnd()) return *it;
     const Entry& entry = entries_[index];
     QImage image;
+    QBuffer buffer;
+    // Read by the reader of the named format alone: looking for one among the image plugins
+    // would load each of them.
+    QImageReader reader(&buffer);
+    reader.setAutoDetectImageFormat(false);
     if (entry.png) {
-        image = QImage::fromData(QByteArrayView(ico_).sliced(entry.offset, entry.length), "PNG");
+        buffer.setData(ico_.sliced(entry.offset, entry.length));
+        reader.setFormat("png");
+        image = reader.read();
     } else {
         // Not PNG: Qt's .ico reader decodes it, as the image of that number in the file.
-        QBuffer buffer(&ico_);
-        QImageReader reader(&buffer, "ico");
+        buffer.setData(ico_);
+        reader.setFormat("ico");
         if (reader.jumpToImage(entry.number)) image = reader.read();
     }
     QPixmap pixmap = QPixmap::fromImage(std::move(image));

@@ -86,11 +86,19 @@ DarkCombo::DarkCombo(QWidget* parent) : QComboBox(parent) {
     // The theme that the window applied to its top-level widget before building the form;
     // set before the list view, which reads the style when it is attached.
     setStyleSheet(parent->window()->property(kDarkComboStyle).toString());
-    // A plain list view takes the style sheet's colours for its rows; a long list scrolls.
-    auto* list = new QListView(this);
-    list->setFont(font);
-    setView(list);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void DarkCombo::showPopup() {
+    // The list is made when it is first opened (it is not seen before): a plain list view
+    // takes the style sheet's colours for its rows; a long list scrolls.
+    if (!list_made_) {
+        auto* list = new QListView(this);
+        list->setFont(font());
+        setView(list);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list_made_ = true;
+    }
+    QComboBox::showPopup();
 }
 
 void DarkCombo::paintEvent(QPaintEvent* event) {

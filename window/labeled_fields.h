@@ -41,6 +41,11 @@ class DarkCombo : public QComboBox {
   public:
     explicit DarkCombo(QWidget* parent);
 
+    void showPopup() override;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool list_made_ = false;
 };
