@@ -572,6 +572,14 @@ std::vector<std::string> removed_lines(const std::vector<RemovedItem>& items) {
     return lines;
 }
 
+// The paths of `items`, a line each.
+template <typename Item>
+std::vector<std::string> path_lines(const std::vector<Item>& items) {
+    std::vector<std::string> lines;
+    for (const Item& item : items) lines.push_back(item.path);
+    return lines;
+}
+
 std::vector<std::string> kept_lines(const std::vector<KeptItem>& items) {
     std::vector<std::string> lines;
     for (const KeptItem& item : items) lines.push_back(item.path + ": " + item.reason);
@@ -697,9 +705,7 @@ std::string uninstall_summary(const UninstallReport& report, const Config& cfg) 
         text +=
             "\n\nRemoved when the computer restarts (a running program cannot delete its "
             "own file):";
-        std::vector<std::string> lines;
-        for (const RemovedItem& item : report.at_restart) lines.push_back(item.path);
-        append_list(text, lines);
+        append_list(text, path_lines(report.at_restart));
     }
     if (!report.failed.empty()) {
         text += "\n\nCould not be removed:";
@@ -709,15 +715,11 @@ std::string uninstall_summary(const UninstallReport& report, const Config& cfg) 
         text +=
             "\n\nKept while program files of this installation remain (run the "
             "uninstaller again once they can be removed):";
-        std::vector<std::string> lines;
-        for (const KeptItem& item : report.kept_for_program) lines.push_back(item.path);
-        append_list(text, lines);
+        append_list(text, path_lines(report.kept_for_program));
     }
     if (!report.changed.empty()) {
         text += "\n\nKept, changed since installation (not the installed content):";
-        std::vector<std::string> lines;
-        for (const KeptItem& item : report.changed) lines.push_back(item.path);
-        append_list(text, lines);
+        append_list(text, path_lines(report.changed));
     }
     if (!report.not_ours.empty()) {
         text += "\n\nLeft in place, not part of this installation:";

@@ -48,30 +48,28 @@ start_installer() {
   wait_installer_window
 }
 
-# The installer in a mount namespace of its own whose temporary folder is a tmpfs far too
-# small for the payload. What it leaves there is listed into $sb/left-in-tmp.txt, since the
-# tmpfs goes with the namespace.
-start_installer_with_full_tmp() {
+# The installer in a mount namespace of its own where folder $1 is a tmpfs of size $2, too
+# small for what goes there. What stays in folder $3 is listed into file $4, since the tmpfs
+# goes with the namespace.
+start_installer_on_small_tmpfs() {
   # shellcheck disable=SC2016
   unshare --pid --fork --mount-proc --kill-child sh -c \
-    'mount -t tmpfs -o size=1m qor-full-tmp "$TMPDIR" || exit 90
-     rc=0; "$1" || rc=$?
-     ls -A "$TMPDIR" > "$2"; exit $rc' sh "$varnel" "$sb/left-in-tmp.txt" &
+    'mount -t tmpfs -o size="$2" qor-small "$1" || exit 90
+     rc=0; "$5" || rc=$?
+     ls -A "$3" > "$4"; exit $rc' sh "$1" "$2" "$3" "$4" "$varnel" &
   program_pid=$!
   wait_installer_window
 }
 
-# The installer in a mount namespace of its own whose program-files folder is a tmpfs too
-# small for the program files. What stays in the installation folder is listed into
-# $sb/left-in-target.txt, since the tmpfs goes with the namespace.
+# A temporary folder far too small for the payload.
+start_installer_with_full_tmp() {
+  start_installer_on_small_tmpfs "$TMPDIR" 1m "$TMPDIR" "$sb/left-in-tmp.txt"
+}
+
+# A program-files folder too small for the program files.
 start_installer_with_full_disk() {
-  # shellcheck disable=SC2016
-  unshare --pid --fork --mount-proc --kill-child sh -c \
-    'mount -t tmpfs -o size=400k qor-full-disk "$PROGRAMFILES" || exit 90
-     rc=0; "$1" || rc=$?
-     ls -A "$PROGRAMFILES/Qor Lumet" > "$2"; exit $rc' sh "$varnel" "$sb/left-in-target.txt" &
-  program_pid=$!
-  wait_installer_window
+  start_installer_on_small_tmpfs "$PROGRAMFILES" 400k "$PROGRAMFILES/Qor Lumet" \
+    "$sb/left-in-target.txt"
 }
 
 wait_installer_window() {
