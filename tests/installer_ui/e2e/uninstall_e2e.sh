@@ -387,11 +387,11 @@ $(diff <(echo "$before") <(echo "$after") || true)"
   cli)
     # A further argument: one usage line, no window. No display: the reason, no abort.
     install
-    rc=0; "$target/main" --uninstall now >"$sb/out/usage.log" 2>&1 || rc=$?
+    rc=0; timeout 30 "$target/main" --uninstall now >"$sb/out/usage.log" 2>&1 || rc=$?
     [ "$rc" = 2 ] || fail "a further argument ended with $rc"
     [ "$(wc -l < "$sb/out/usage.log")" = 1 ] && grep -q -- "--uninstall" "$sb/out/usage.log" \
       || fail "no usage line: $(cat "$sb/out/usage.log")"
-    rc=0; env -u DISPLAY -u WAYLAND_DISPLAY "$target/main" --uninstall >"$sb/out/nodisplay.log" 2>&1 || rc=$?
+    rc=0; timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY "$target/main" --uninstall >"$sb/out/nodisplay.log" 2>&1 || rc=$?
     [ "$rc" = 1 ] || fail "without a display it ended with $rc: $(cat "$sb/out/nodisplay.log")"
     grep -q "The uninstaller cannot show its window" "$sb/out/nodisplay.log" || fail "no reason: $(cat "$sb/out/nodisplay.log")"
     check "nothing removed" test -x "$target/main"
