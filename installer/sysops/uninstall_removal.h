@@ -58,7 +58,11 @@ struct InstallationCheck {
 
 // Establishes whether the running program's folder is an installation of the product: an
 // uninstall entry (either root) whose InstallLocation names this folder as the platform
-// compares paths, or the installer's uninstall script in the folder naming this program.
+// compares paths, or the installer's uninstall script in the folder naming a program in this
+// very folder (by its folder and name: a hard-linked copy holds the same file). A script that
+// names a program whose place still exists makes the folder a copy of that installation
+// (copy_of); one whose place is gone makes it that installation, moved, unless an uninstall
+// entry names another existing folder that holds the program (then it is a copy of that one).
 // Never throws.
 InstallationCheck check_installation(const UninstallRequest& request,
                                      const Config& cfg = shipped_config());
