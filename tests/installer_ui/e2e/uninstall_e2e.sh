@@ -2,7 +2,7 @@
 # End-to-end runs of the uninstaller under Xvfb, driven with xdotool: the packaged installer
 # installs the program, then the installed `main --uninstall` removes it.
 #   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice, copy, fifo, rights, swap,
-#                                          snapshot, immutable, refused, icon, cli)
+#                                          snapshot, immutable, refused, icon, cli, moved)
 # Everything happens below a temporary folder: HOME, the XDG folders, TMPDIR, the registry
 # root and the Windows-style folder variables all point there. Installer and uninstaller run
 # in their own PID namespaces, each beside an unrelated program that is also called "main"
@@ -395,6 +395,23 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     [ "$rc" = 1 ] || fail "without a display it ended with $rc: $(cat "$sb/out/nodisplay.log")"
     grep -q "The uninstaller cannot show its window" "$sb/out/nodisplay.log" || fail "no reason: $(cat "$sb/out/nodisplay.log")"
     check "nothing removed" test -x "$target/main"
+    ;;
+  moved)
+    # The installation folder moved elsewhere by hand: its entry and shortcuts start a program
+    # that is gone. Uninstalling from the new place removes them too, and says so.
+    before=$(snapshot)
+    install
+    mv "$target" "$sb/moved"
+    uninstall Yes moved "$sb/moved"
+    [ "$(cat "$sb/out/uninstaller.rc")" = 0 ] || fail "ended with $(cat "$sb/out/uninstaller.rc"): $(cat "$sb/out/uninstaller.log")"
+    for gone in "$sb/moved" "$registry_entry" "$desktop_entry" "$menu_entry"; do
+      [ ! -e "$gone" ] || fail "still there: $gone"
+    done
+    grep -q "This folder was moved here after the installation, from $target, where nothing is left now. Its entry in the list of installed programs and its 2 shortcuts, made for that place, were removed too." "$sb/out/uninstaller.log" \
+      || fail "the box does not say so: $(cat "$sb/out/uninstaller.log")"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "the root differs from before the installation:
+$(diff <(echo "$before") <(echo "$after") || true)"
     ;;
   *)
     fail "unknown scenario"
