@@ -54,6 +54,17 @@ struct ElevatedStart {
     std::string windows_parameters;      // the same arguments as one Windows parameter text
 };
 
+// How an elevated run ended.
+struct ElevatedRun {
+    enum class Outcome {
+        Finished,    // it ran; exit_code is its own
+        Refused,     // the rights were not given (the prompt was dismissed or failed)
+        NotStarted,  // the elevation tool could not be started, or the run was killed
+    };
+    Outcome outcome = Outcome::NotStarted;
+    int exit_code = 0;
+};
+
 // What a shortcut points at; all four are final (no defaults applied below this layer).
 struct ShellLink {
     std::string target;        // the file the link starts
@@ -91,6 +102,19 @@ class FolderHandle {
                                          std::string& error);
     // The digest of the regular file `name`'s content; nullopt with the reason otherwise.
     std::optional<qor::Digest> file_digest(const std::string& name, std::string& error);
+    // The size of the regular file `name` from its record, nothing read; nullopt for anything
+    // else (missing, a link, a folder, a FIFO or a device).
+    virtual std::optional<std::uintmax_t> file_size(const std::string& name) = 0;
+    // Whether this folder still stands at path(): the same folder, no link in its place.
+    virtual bool still_at_path() = 0;
+    // Forcibly ends every process, never the calling one, whose program file is the regular
+    // file `name` in this folder and which was started from this folder (POSIX: /proc/PID/exe
+    // is that file, device and inode, reached through this folder; each process held by a
+    // pidfd while it is checked again and signalled; Windows: the image asked of the process
+    // through the handle that ends it is that file, in this folder). A link standing at `name`
+    // is no program file: nothing is ended for it. Waits a little for each to be gone. False
+    // when the running processes could not be looked at.
+    virtual bool end_processes_of(const std::string& name) = 0;
     // Whether the file `name` is the running program's own image (POSIX: the same file as
     // /proc/self/exe, which stays the running image when the path was replaced; Windows: the
     // same file as the module, whose file cannot be replaced while it runs).
@@ -122,14 +146,15 @@ class Platform {
     // Starts the program elevated (Windows: the "runas" verb; POSIX: pkexec). Does not wait.
     // False when the start failed or was refused; the caller does not look at it.
     virtual bool start_elevated(const ElevatedStart& start) = 0;
+    // Runs the program elevated as start_elevated starts it and waits until it has ended.
+    virtual ElevatedRun run_elevated(const ElevatedStart& start) = 0;
     // Ends the current process with the exit code. The fake records the code and returns.
     virtual void exit_process(int code) = 0;
-    // Forcibly ends every process whose program file is the file at `program_path` (POSIX:
-    // /proc/PID/exe is that file, device and inode; Windows: the image path queried from the
-    // process names it, compared as Windows compares paths), never the calling process. A
-    // link standing at `program_path` is no program file: nothing is ended for it. False when
-    // the running processes could not be looked at at all.
-    virtual bool kill_processes_of_program(const std::string& program_path) = 0;
+    // Ends the processes of the program file `name` in `folder` (FolderHandle::end_processes_of,
+    // which this calls); tests put a record in its place.
+    virtual bool end_processes_of_program(FolderHandle& folder, const std::string& name) {
+        return folder.end_processes_of(name);
+    }
     // Gives the local Users group full control of `path`, inherited by new entries and
     // applied to what is inside. Waits at most `timeout`, then ends the tool. False on any
     // failure.
@@ -199,6 +224,8 @@ class Platform {
     // "<display name>.png" (POSIX: desktops show no icon from a program file; Windows: the link
     // takes the icon from the program itself).
     virtual bool shell_link_icon_beside_program() const = 0;
+    // The exact bytes of that icon file; nullopt where none is written or it cannot be made.
+    virtual std::optional<std::string> shell_link_icon_bytes() { return std::nullopt; }
     // Opens `path` below `root`, creating it and missing keys above it; nullptr on failure.
     virtual std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                              const std::string& path) = 0;

@@ -45,6 +45,28 @@ std::optional<std::string> xdg_data_home() {
     return std::nullopt;
 }
 
+// pkexec runs the program as the administrator; the arguments go as a vector, never through
+// a shell.
+std::vector<std::string> elevation_command(const ElevatedStart& start) {
+    std::vector<std::string> argv{"pkexec"};
+    // pkexec clears the environment, and a window needs its display: hand the display
+    // variables over through env(1), as NAME=value words. A program path holding '=' would
+    // read as one more assignment there, so it goes without them.
+    if (start.executable.find('=') == std::string::npos) {
+        std::vector<std::string> assignments;
+        for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"}) {
+            if (auto v = non_empty_raw_env(name)) assignments.push_back(name + ("=" + *v));
+        }
+        if (!assignments.empty()) {
+            argv.emplace_back("/usr/bin/env");
+            argv.insert(argv.end(), assignments.begin(), assignments.end());
+        }
+    }
+    argv.push_back(start.executable);
+    argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
+    return argv;
+}
+
 // Desktops show no icon from a program file: the application icon goes beside the program as
 // "<name>.png" (a new file renamed over the name, as the folder may be writable by others).
 // Returns its path, or "" when it could not be written (the entry then names no icon).
@@ -86,34 +108,20 @@ class PosixPlatform final : public Platform {
     }
 
     bool start_elevated(const ElevatedStart& start) override {
-        // pkexec runs the program as the administrator; the arguments go as a vector, never
-        // through a shell.
-        std::vector<std::string> argv{"pkexec"};
-        // pkexec clears the environment, and a window needs its display: hand the display
-        // variables over through env(1), as NAME=value words. A program path holding '='
-        // would read as one more assignment there, so it goes without them.
-        if (start.executable.find('=') == std::string::npos) {
-            std::vector<std::string> assignments;
-            for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"}) {
-                if (auto v = non_empty_raw_env(name)) assignments.push_back(name + ("=" + *v));
-            }
-            if (!assignments.empty()) {
-                argv.emplace_back("/usr/bin/env");
-                argv.insert(argv.end(), assignments.begin(), assignments.end());
-            }
-        }
-        argv.push_back(start.executable);
-        argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
-        return posix::spawn_detached(argv);
+        return posix::spawn_detached(elevation_command(start));
+    }
+
+    ElevatedRun run_elevated(const ElevatedStart& start) override {
+        const auto status = posix::run_until_exit(elevation_command(start));
+        if (!status) return {ElevatedRun::Outcome::NotStarted, 0};
+        // pkexec: 126 when the prompt was dismissed, 127 when the rights were not given.
+        if (*status == 126 || *status == 127) return {ElevatedRun::Outcome::Refused, *status};
+        return {ElevatedRun::Outcome::Finished, *status};
     }
 
     void exit_process(int code) override {
         std::fflush(nullptr);
         ::_exit(code);
-    }
-
-    bool kill_processes_of_program(const std::string& program_path) override {
-        return posix::kill_processes_of_program(program_path);
     }
 
     bool grant_users_full_control(const std::string& path,
@@ -210,6 +218,7 @@ class PosixPlatform final : public Platform {
     }
 
     bool shell_link_icon_beside_program() const override { return true; }
+    std::optional<std::string> shell_link_icon_bytes() override { return posix::app_icon_png(); }
 
     bool write_shell_link(const ShellLink& link) override {
         // An entry the desktop would refuse is not written: it counts as not made.

@@ -139,13 +139,33 @@ class WinPlatform final : public Platform {
         return reinterpret_cast<INT_PTR>(result) > 32;
     }
 
+    ElevatedRun run_elevated(const ElevatedStart& start) override {
+        const std::wstring file = to_wide(start.executable);
+        const std::wstring parameters = to_wide(start.windows_parameters);
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+        info.lpVerb = L"runas";
+        info.lpFile = file.c_str();
+        info.lpParameters = parameters.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        if (!ShellExecuteExW(&info)) {
+            // The user said No at the elevation prompt.
+            if (GetLastError() == ERROR_CANCELLED) return {ElevatedRun::Outcome::Refused, 0};
+            return {};
+        }
+        if (info.hProcess == nullptr) return {};
+        WaitForSingleObject(info.hProcess, INFINITE);
+        DWORD code = 0;
+        const bool known = GetExitCodeProcess(info.hProcess, &code) != 0;
+        CloseHandle(info.hProcess);
+        if (!known) return {};
+        return {ElevatedRun::Outcome::Finished, static_cast<int>(code)};
+    }
+
     void exit_process(int code) override {
         std::fflush(nullptr);
         ExitProcess(static_cast<UINT>(code));
-    }
-
-    bool kill_processes_of_program(const std::string& program_path) override {
-        return win::end_processes_of_program(to_wide(program_path));
     }
 
     bool grant_users_full_control(const std::string& path,

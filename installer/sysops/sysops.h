@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "installer/sysops/config.h"
+#include "installer/sysops/platform.h"
 
 namespace varnel {
 
@@ -37,9 +38,16 @@ std::vector<std::string> elevation_arguments(const std::vector<std::string>& pro
 
 // Forcibly ends every running process whose program file is the file at `program_path` (the
 // installation's program, not any program of the same name elsewhere; never this process),
-// then pauses 1.5 s; the pause is skipped when ending could not be attempted at all. Never
-// throws.
+// then pauses 1.5 s; the pause is skipped when ending could not be attempted at all. The
+// folder of `program_path` is opened once, a link in its place not followed, and the
+// processes are ended through it (FolderHandle::end_processes_of). Never throws.
 void close_process(const std::string& program_path);
+// The same for the program file `name` in a folder already opened.
+void close_process(FolderHandle& folder, const std::string& name);
+
+// Runs the program again elevated like start_elevated_copy, and waits until that run has
+// ended: its exit code, or that the rights were refused or the run could not be started.
+ElevatedRun run_elevated_copy(const std::vector<std::string>& process_args);
 
 // Whether this process can ask for administrator rights (POSIX: pkexec is installed). Never
 // throws; an error gives false.

@@ -61,22 +61,26 @@ class Removal {
         }
         if (check_.kind == InstallationKind::Moved) report_.moved_from = check_.old_dir;
         FolderHandle& dir = *check_.folder;
+        // Everything below acts through the folder that was checked; when something else
+        // stands at its path now (swapped while the question was open), nothing is done.
+        if (!dir.still_at_path()) {
+            report_.folder_replaced = true;
+            return std::move(report_);
+        }
         own_name_ = file_name_of(p_, request_.program_path);
-        // Other copies of this very program file; a file put at its name since is not ours and
-        // whatever runs from it is left alone.
-        if (dir.is_running_program(own_name_)) close_process(request_.program_path);
+        // Other copies of this very program file, started from this folder; a file put at its
+        // name since is not ours and whatever runs from it is left alone.
+        if (dir.is_running_program(own_name_)) close_process(dir, own_name_);
 
         step([&] { remove_payload(dir); });
-        step([&] { remove_own_file(dir); });
+        // The program stays while other program files do: it is the way to run the uninstaller
+        // again, which the entry and the shortcuts start.
+        if (!program_left_) step([&] { remove_own_file(dir); });
         if (program_left_) {
             keep_registration(dir);
         } else {
-            for (const std::string& name :
-                 installer_written_files(cfg_, request_.desktop_entry_icon)) {
-                step([&] {
-                    remove_ours(dir, name, name.ends_with(".png") ? "icon" : "uninstall script");
-                });
-            }
+            step([&] { remove_script(dir); });
+            if (request_.desktop_entry_icon) step([&] { remove_icon(dir); });
             step([&] { remove_shortcuts(); });
             // Last: while the entry stands, the installation can still be removed.
             for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
@@ -129,9 +133,15 @@ class Removal {
 
     // A payload file goes only while it holds the content that was installed.
     void remove_program_file(FolderHandle& folder, const std::string& name,
-                             const qor::Digest& recorded) {
+                             std::uintmax_t recorded_size, const qor::Digest& recorded) {
         const std::string path = child(folder, name);
         if (folder.entry_kind(name) == EntryKind::File) {
+            // The size from the record first: a file of another size is not read at all.
+            const auto size = folder.file_size(name);
+            if (size && *size != recorded_size) {
+                report_.changed.push_back({path, "changed since installation"});
+                return;
+            }
             std::string error;
             const auto digest = folder.file_digest(name, error);
             if (!digest) {
@@ -156,7 +166,7 @@ class Removal {
             if (parts.size() == 1 && p_.same_path_text(parts[0], own_name_)) continue;
             step([&] {
                 std::shared_ptr<FolderHandle> folder = open_below(root, parts, parts.size() - 1);
-                if (folder) remove_program_file(*folder, parts.back(), file.digest);
+                if (folder) remove_program_file(*folder, parts.back(), file.size, file.digest);
             });
             for (std::size_t depth = parts.size() - 1; depth > 0; --depth) {
                 std::vector<std::string> prefix(parts.begin(),
@@ -236,9 +246,46 @@ class Removal {
         program_left_ = true;
     }
 
+    // The uninstall script goes only while it is exactly what the installer writes for this
+    // installation's program.
+    void remove_script(FolderHandle& dir) {
+        const std::string name = script_name(cfg_);
+        if (dir.entry_kind(name) == EntryKind::File) {
+            std::string error;
+            const auto bytes = dir.read_file(name, kLargestScript, error);
+            const auto program = bytes ? uninstall_script_program(*bytes) : std::nullopt;
+            if (!program || !(starts_this_program(*program) || starts_old_program(*program))) {
+                report_.changed.push_back(
+                    {child(dir, name), "not the uninstall script the installer writes"});
+                return;
+            }
+        }
+        remove_ours(dir, name, "uninstall script");
+    }
+
+    // The icon goes only while it holds the installer's bytes.
+    void remove_icon(FolderHandle& dir) {
+        const std::string name = cfg_.app_name + ".png";
+        const std::string& ours = request_.desktop_entry_icon_bytes;
+        if (dir.entry_kind(name) == EntryKind::File) {
+            std::string error;
+            const auto size = dir.file_size(name);
+            const auto bytes = !ours.empty() && size && *size == ours.size()
+                                   ? dir.read_file(name, ours.size(), error)
+                                   : std::nullopt;
+            if (!bytes || *bytes != ours) {
+                report_.changed.push_back({child(dir, name), "not the icon the installer writes"});
+                return;
+            }
+        }
+        remove_ours(dir, name, "icon");
+    }
+
     // Program files stay: whatever lets the user start or remove them stays with them.
     void keep_registration(FolderHandle& dir) {
         constexpr const char* kWhy = "kept while program files of this installation remain";
+        if (dir.entry_kind(own_name_) != EntryKind::Missing)
+            report_.kept_for_program.push_back({child(dir, own_name_), kWhy});
         for (const std::string& name : installer_written_files(cfg_, request_.desktop_entry_icon))
             if (dir.entry_kind(name) != EntryKind::Missing)
                 report_.kept_for_program.push_back({child(dir, name), kWhy});
@@ -246,7 +293,7 @@ class Removal {
             std::string location;
             if (p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation",
                                         location) == RegistryRead::Found &&
-                same_path(p_, location, report_.install_dir))
+                (same_path(p_, location, report_.install_dir) || old_place(location)))
                 report_.kept_for_program.push_back({entry_name(root, cfg_), kWhy});
         }
         report_.kept_for_program.push_back({"the desktop and Start-menu shortcuts", kWhy});
@@ -271,6 +318,19 @@ class Removal {
         return folder;
     }
 
+    // The old place of a moved installation, while nothing stands there: what names it
+    // belongs to this installation.
+    bool old_place(const std::string& folder) {
+        return !report_.moved_from.empty() && p_.same_path_text(folder, report_.moved_from) &&
+               p_.entry_kind(folder) == EntryKind::Missing;
+    }
+
+    // The program at the old place of a moved installation.
+    bool starts_old_program(const std::string& target) {
+        return p_.same_path_text(file_name_of(p_, target), own_name_) &&
+               old_place(parent_folder(p_, target));
+    }
+
     // The program file is already gone when the shortcuts are looked at: its folder (still
     // there) and its name tell it.
     bool starts_this_program(const std::string& target) {
@@ -285,18 +345,15 @@ class Removal {
         const EntryKind kind = folder.entry_kind(name);
         if (kind == EntryKind::Missing || kind == EntryKind::Folder) return false;
         if (kind != EntryKind::File) {
-            report_.not_ours.push_back({path, "a link stands where the shortcut was written"});
+            report_.not_ours.push_back(
+                {path, kind == EntryKind::Link
+                           ? "a link stands where the shortcut was written"
+                           : "a pipe or a device stands where the shortcut was written"});
             return false;
         }
         const auto target = folder.shortcut_target(name);
-        if (target && !report_.moved_from.empty() &&
-            same_path(p_, parent_folder(p_, *target), report_.moved_from)) {
-            report_.not_ours.push_back({path, "it starts the program at its old place, " +
-                                                  report_.moved_from +
-                                                  ", and belongs to that place: kept"});
-            return false;
-        }
-        if (!target || !starts_this_program(*target)) {
+        const bool old = target && starts_old_program(*target);
+        if (!target || !(old || starts_this_program(*target))) {
             report_.not_ours.push_back({path, target ? "it starts another program: " + *target
                                                      : "not a readable shortcut"});
             return false;
@@ -307,6 +364,7 @@ class Removal {
             return false;
         }
         report_.removed.push_back({what, path});
+        if (old) ++report_.old_place_shortcuts_removed;
         return true;
     }
 
@@ -387,19 +445,16 @@ class Removal {
             case RegistryRead::Found:
                 break;
         }
-        if (!report_.moved_from.empty() && same_path(p_, location, report_.moved_from)) {
-            report_.not_ours.push_back(
-                {name, "it belongs to the old place of this installation, " + location + ": kept"});
-            return;
-        }
-        if (!same_path(p_, location, report_.install_dir)) {
+        const bool old = old_place(location);
+        if (!old && !same_path(p_, location, report_.install_dir)) {
             report_.not_ours.push_back({name, "it belongs to the installation in " + location});
             return;
         }
         std::string error;
-        if (p_.delete_registry_key(root, cfg_.reg_uninstall_path, error))
+        if (p_.delete_registry_key(root, cfg_.reg_uninstall_path, error)) {
             report_.removed.push_back({"uninstall entry", name});
-        else
+            if (old) ++report_.old_place_entries_removed;
+        } else
             report_.failed.push_back({name, error});
     }
 
@@ -513,22 +568,50 @@ class Recognition {
         if (!program)
             return refuse("no uninstall entry names this folder, and its " + script +
                           " is not the one the installer writes");
-        if (same_path(p_, *program, request_.program_path)) {
+        // The script names a program by its path. A hard-linked copy of the folder holds the
+        // very same program file, so the file's identity tells nothing: its folder and name do.
+        const std::string program_dir = parent_folder(p_, *program);
+        const bool names_this_folder =
+            !program_dir.empty() && same_path(p_, program_dir, check_.install_dir) &&
+            p_.same_path_text(file_name_of(p_, *program), file_name_of(p_, request_.program_path));
+        if (names_this_folder) {
             check_.kind = InstallationKind::Scripted;
         } else if (p_.entry_kind(*program) == EntryKind::Missing &&
-                   p_.entry_kind(parent_folder(p_, *program)) == EntryKind::Missing) {
+                   p_.entry_kind(program_dir) == EntryKind::Missing) {
             // The installer put it elsewhere, and nothing is left at that place: this folder is
-            // that installation, moved.
+            // that installation, moved, unless an entry names another folder that holds it.
+            if (const auto other = registered_elsewhere()) return refuse_copy(*other);
             check_.kind = InstallationKind::Moved;
-            check_.old_dir = parent_folder(p_, *program);
+            check_.old_dir = program_dir;
         } else {
-            return refuse("it is a copy: its uninstall script belongs to the installation in " +
-                          parent_folder(p_, *program));
+            return refuse_copy(program_dir);
         }
         return std::move(check_);
     }
 
   private:
+    // An uninstall entry's folder, other than this one, that exists and holds the program.
+    std::optional<std::string> registered_elsewhere() {
+        const std::string own = file_name_of(p_, request_.program_path);
+        for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
+            std::string location;
+            if (p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation",
+                                        location) != RegistryRead::Found ||
+                location.empty() || same_path(p_, location, check_.install_dir))
+                continue;
+            if (p_.entry_kind(location) == EntryKind::Folder &&
+                p_.entry_kind(join_path(p_, location, own)) == EntryKind::File)
+                return location;
+        }
+        return std::nullopt;
+    }
+
+    InstallationCheck refuse_copy(const std::string& installation) {
+        check_.copy_of = installation;
+        return refuse("it is a copy: its uninstall script belongs to the installation in " +
+                      installation);
+    }
+
     InstallationCheck refuse(std::string reason) {
         check_.kind = InstallationKind::None;
         check_.reason = std::move(reason);
@@ -587,9 +670,14 @@ std::vector<std::string> kept_lines(const std::vector<KeptItem>& items) {
 }
 
 std::string not_installation_text(const std::string& install_dir, const std::string& reason,
+                                  const std::string& copy_of,
                                   const std::vector<KeptItem>& unreadable, const Config& cfg) {
     std::string text = "The folder " + install_dir + " is not an installation of " + cfg.app_name +
                        ": " + reason + ".\n\nNothing was removed.";
+    if (!copy_of.empty())
+        text += " No program was closed: programs running from " + copy_of +
+                " are that installation's. To remove " + cfg.app_name +
+                ", run the uninstaller of the installation in " + copy_of + ".";
     if (!unreadable.empty()) {
         text += "\n\nAn uninstall entry could not be read:";
         append_list(text, kept_lines(unreadable));
@@ -597,11 +685,24 @@ std::string not_installation_text(const std::string& install_dir, const std::str
     return text;
 }
 
+// "Its entry ... and its 2 shortcuts, made for that place, were removed too.", or "".
+std::string old_place_items(int entries, int shortcuts) {
+    std::string what;
+    if (entries > 0) what = "its entry in the list of installed programs";
+    if (shortcuts > 0) {
+        if (!what.empty()) what += " and ";
+        what += shortcuts == 1 ? "its shortcut" : "its " + std::to_string(shortcuts) + " shortcuts";
+    }
+    if (what.empty()) return what;
+    what[0] = 'I';
+    const bool plural = (entries > 0 && shortcuts > 0) || shortcuts > 1;
+    return what + ", made for that place, " + (plural ? "were" : "was") + " removed too.";
+}
+
 }  // namespace
 
 std::vector<std::string> installer_written_files(const Config& cfg, bool desktop_entry_icon) {
-    std::vector<std::string> names{"Uninstall_" + cfg.app_name + ".vbs",
-                                   "Uninstall_" + cfg.app_name + ".bat"};
+    std::vector<std::string> names{"Uninstall_" + cfg.app_name + ".vbs"};
     if (desktop_entry_icon) names.push_back(cfg.app_name + ".png");
     return names;
 }
@@ -661,8 +762,13 @@ std::string uninstall_question(const std::string& install_dir, const Config& cfg
 
 std::string uninstall_summary_title() { return "Uninstall finished"; }
 
+std::string uninstall_summary_title(const UninstallReport& report, const Config& cfg) {
+    return report.folder_replaced ? "Uninstall " + cfg.app_name + ": stopped"
+                                  : uninstall_summary_title();
+}
+
 bool uninstall_incomplete(const UninstallReport& report) {
-    return !report.failed.empty() || !report.not_installation.empty();
+    return !report.failed.empty() || !report.not_installation.empty() || report.folder_replaced;
 }
 
 std::string not_installation_title(const Config& cfg) {
@@ -670,7 +776,8 @@ std::string not_installation_title(const Config& cfg) {
 }
 
 std::string not_installation_message(const InstallationCheck& check, const Config& cfg) {
-    return not_installation_text(check.install_dir, check.reason, check.unreadable_entries, cfg);
+    return not_installation_text(check.install_dir, check.reason, check.copy_of,
+                                 check.unreadable_entries, cfg);
 }
 
 std::string rights_needed_message(const std::string& install_dir, bool tool_missing,
@@ -681,11 +788,21 @@ std::string rights_needed_message(const std::string& install_dir, bool tool_miss
            "\n\nNothing was removed. Run the uninstaller as the administrator.";
 }
 
+std::string rights_refused_message(const std::string& install_dir, const Config& cfg) {
+    return "Removing " + cfg.app_name + " from " + install_dir +
+           " needs administrator rights, and they were not given.\n\nNothing was removed.";
+}
+
 std::string uninstall_summary(const UninstallReport& report, const Config& cfg) {
     std::string text;
     if (!report.not_installation.empty())
-        return not_installation_text(report.install_dir, report.not_installation,
+        return not_installation_text(report.install_dir, report.not_installation, {},
                                      report.unreadable_entries, cfg);
+    if (report.folder_replaced)
+        return "The folder " + report.install_dir +
+               " was replaced while the question was open: what stands at that path now is not "
+               "the folder that was checked.\n\nNothing was removed and no program was closed. "
+               "Run the uninstaller again from the installation folder.";
     if (uninstall_incomplete(report))
         text = cfg.app_name + " could not be removed completely.";
     else if (report.removed.empty() && report.at_restart.empty())
@@ -693,10 +810,16 @@ std::string uninstall_summary(const UninstallReport& report, const Config& cfg) 
     else
         text = cfg.app_name + " has been removed from this computer.";
 
-    if (!report.moved_from.empty())
+    if (!report.moved_from.empty()) {
         text += "\n\nThis folder was moved here after the installation, from " + report.moved_from +
-                ". The shortcuts and the entry in the list of installed programs belong to that "
-                "old place and were kept.";
+                ", where nothing is left now.";
+        const std::string old_items =
+            old_place_items(report.old_place_entries_removed, report.old_place_shortcuts_removed);
+        if (!old_items.empty())
+            text += " " + old_items;
+        else if (report.kept_for_program.empty())
+            text += " No shortcut or entry of that place was found.";
+    }
     if (!report.removed.empty()) {
         text += "\n\nRemoved:";
         append_list(text, removed_lines(report.removed));

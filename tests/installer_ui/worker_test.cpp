@@ -96,9 +96,10 @@ TEST_F(WorkerFixture, InstallsTheProgramFolderWithLinksScriptAndEntry) {
     EXPECT_EQ(state.created_files(),
               (std::vector<std::string>{target() + "/main", desktop_link(), menu_link()}));
     EXPECT_EQ(state.progress_var().get(), 100);
-    // Running copies were ended twice, and each end was followed by its pause.
-    // Only the copies of this installation's program: named by its path in the folder.
-    EXPECT_EQ(quiet.kills(), (std::vector<std::string>{target() + "/main", target() + "/main"}));
+    // Running copies were looked for twice, and each look was followed by its pause. Only the
+    // copies of this installation's program, through its folder: before the folder is made,
+    // nothing can run from it.
+    EXPECT_EQ(quiet.kills(), (std::vector<std::string>{target() + "/main"}));
     const auto sleeps = quiet.sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 1500ms), 2);
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 500ms), 1);
@@ -232,7 +233,9 @@ TEST_F(WorkerFixture, CancelWhileWaitingCreatesNothingAndSaysNothingMore) {
     EXPECT_FALSE(fs::exists(target()));
     EXPECT_FALSE(fs::exists(desktop_link()));
     EXPECT_TRUE(state.created_files().empty());
-    EXPECT_EQ(quiet.kills().size(), 1u) << "only the first end of running copies happened";
+    const auto sleeps = quiet.sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 1500ms), 1)
+        << "only the first end of running copies happened";
 }
 
 TEST_F(WorkerFixture, UnwritableFolderShowsBothErrorsAndDeletesNothing) {

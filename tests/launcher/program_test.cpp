@@ -181,7 +181,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, StartsInRussianAtItsSizeWithFirstResultsAndIgnoresOtherArguments) {
-    launch({"--uninstall", "--quiet"});
+    launch({"--quiet", "--uninstall"});
     const QString window = main_window();
     ASSERT_FALSE(window.isEmpty());
     const QRect frame = geometry(window);
@@ -443,17 +443,34 @@ namespace {
 // Only "--uninstall" as the one argument starts the uninstaller; every other command line
 // opens the analyzer as before.
 TEST_F(ProgramTest, CommandLinesOtherThanTheUninstallArgumentAloneOpenTheAnalyzer) {
-    const QStringList forms[] = {{"--UNINSTALL"},
-                                 {"-uninstall"},
-                                 {"--uninstall=yes"},
-                                 {"", "--uninstall"},
-                                 {"--uninstall", "--uninstall"}};
+    const QStringList forms[] = {
+        {"--UNINSTALL"}, {"-uninstall"}, {"--uninstall=yes"}, {"", "--uninstall"}};
     for (const QStringList& arguments : forms) {
         launch(arguments);
         EXPECT_FALSE(main_window().isEmpty()) << arguments.join(' ').toStdString();
         EXPECT_TRUE(visible_windows("^Uninstall Qor Lumet$").isEmpty());
         process.kill();
         process.waitForFinished(5000);
+    }
+}
+
+// "--uninstall" followed by anything but the relaunch's marker is a mistake: one line says how
+// the command is used, the program ends with an error code, and no window opens.
+TEST_F(ProgramTest, TheUninstallArgumentWithMoreArgumentsSaysHowItIsUsed) {
+    const QStringList forms[] = {{"--uninstall", "--uninstall"},
+                                 {"--uninstall", "--quiet"},
+                                 {"--uninstall", "--elevated", "--elevated"},
+                                 {"--uninstall", ""}};
+    for (const QStringList& arguments : forms) {
+        const std::string shown = arguments.join(' ').toStdString();
+        launch(arguments);
+        ASSERT_TRUE(process.waitForFinished(kStartTimeoutMs)) << shown;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << shown;
+        EXPECT_EQ(process.exitCode(), 2) << shown;
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(error.count('\n'), 1) << shown << ": " << error.toStdString();
+        EXPECT_TRUE(error.startsWith("Usage: ")) << shown << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(" --uninstall ")) << error.toStdString();
     }
 }
 

@@ -96,19 +96,21 @@ TEST_F(ElevationTest, ErrorReadingTheArgumentsReachesTheCallerAndDoesNotExit) {
 }
 
 TEST_F(ElevationTest, ClosingProcessesEndsByProgramFileThenPausesOneAndAHalfSeconds) {
+    fake.add_dir("C:\\Program Files\\Qor Lumet");
     close_process("C:\\Program Files\\Qor Lumet\\main.exe");
     EXPECT_EQ(fake.kills, Strings{"C:\\Program Files\\Qor Lumet\\main.exe"});
     EXPECT_EQ(fake.events, Strings({"kill C:\\Program Files\\Qor Lumet\\main.exe", "sleep 1500"}));
 }
 
 TEST_F(ElevationTest, ClosingProcessesSkipsThePauseWhenNothingCouldBeRun) {
+    fake.add_dir("C:\\Qor Lumet");
     fake.kill_can_run = false;
-    close_process("main.exe");
+    close_process("C:\\Qor Lumet\\main.exe");
     EXPECT_TRUE(fake.sleeps.empty());
 
     fake.kill_can_run = true;
     fake.kill_throws = true;
-    EXPECT_NO_THROW(close_process("main.exe"));
+    EXPECT_NO_THROW(close_process("C:\\Qor Lumet\\main.exe"));
     EXPECT_TRUE(fake.sleeps.empty());
 }
 

@@ -1,5 +1,6 @@
 // Ending the processes of one program file, proven on programs this test places and starts
 // in its own temporary folders only.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "installer/sysops/platform.h"
 #include "installer/sysops/posix/posix_process.h"
 #include "installer/sysops/sysops.h"
 #include "posix_test_support.h"
@@ -64,6 +66,15 @@ std::string sleep_copy(const std::string& path) {
     return path;
 }
 
+// The processes started from the file `name` in the folder at `folder`.
+std::optional<std::vector<int>> started_from(const std::string& folder, const std::string& name) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + folder);
+    auto found = posix::processes_started_from(fd, name);
+    ::close(fd);
+    return found;
+}
+
 // The installation's program and an unrelated program of the same name ("main") in another
 // folder: only the processes of the installation's program file end, however many.
 TEST(ProcessTest, EndsEveryProcessOfThatProgramFileAndNoOther) {
@@ -75,7 +86,7 @@ TEST(ProcessTest, EndsEveryProcessOfThatProgramFileAndNoOther) {
     Sleeper unrelated(other);
     std::this_thread::sleep_for(100ms);  // each has replaced its image by now
 
-    const auto found = posix::find_processes_of_program(program);
+    const auto found = started_from(dir / "Qor Lumet", "main");
     ASSERT_TRUE(found);
     EXPECT_EQ(std::set<int>(found->begin(), found->end()),
               (std::set<int>{first.pid(), second.pid()}));
@@ -101,6 +112,44 @@ TEST(ProcessTest, ALinkAtTheProgramsNameEndsNothing) {
     EXPECT_EQ(running.end_signal(100ms), 0);
 }
 
+// A hard-linked snapshot of the installation (cp -al) holds the very same program file; what
+// runs from the snapshot is not the installation's and is left running, and the other way
+// round.
+TEST(ProcessTest, TheSameFileRunFromAnotherFolderIsNotEnded) {
+    TempDir dir;
+    const std::string program = sleep_copy(dir / "Qor Lumet/main");
+    std::filesystem::create_directories(dir / "snapshot");
+    std::filesystem::create_hard_link(program, dir / "snapshot/main");
+    Sleeper installed(program);
+    Sleeper snapshot(dir / "snapshot/main");
+    std::this_thread::sleep_for(100ms);
+
+    close_process(dir / "snapshot/main");
+    EXPECT_EQ(installed.end_signal(100ms), 0) << "the installation's program was ended";
+    EXPECT_EQ(snapshot.end_signal(2s), SIGKILL);
+}
+
+// The folder opened, then swapped for a link to a folder where another program called main
+// runs: ending goes through what was opened, so nothing of the other folder is ended.
+TEST(ProcessTest, EndingWorksInTheOpenedFolderNotAtItsPath) {
+    TempDir dir;
+    const std::string program = sleep_copy(dir / "Qor Lumet/main");
+    const std::string other = sleep_copy(dir / "other/main");
+    std::string error;
+    const auto folder = make_native_platform()->open_folder(dir / "Qor Lumet", error);
+    ASSERT_TRUE(folder) << error;
+    std::filesystem::rename(dir / "Qor Lumet", dir / "moved aside");
+    std::filesystem::create_directory_symlink(dir / "other", dir / "Qor Lumet");
+    Sleeper unrelated(other);
+    Sleeper ours(dir / "moved aside/main");
+    std::this_thread::sleep_for(100ms);
+
+    EXPECT_FALSE(folder->still_at_path());
+    close_process(*folder, "main");
+    EXPECT_EQ(unrelated.end_signal(100ms), 0) << "a program in the link's target was ended";
+    EXPECT_EQ(ours.end_signal(2s), SIGKILL);
+}
+
 TEST(ProcessTest, MissingProgramReturnsAfterThePause) {
     TempDir dir;
     const auto start = Clock::now();
@@ -118,7 +167,8 @@ TEST(ProcessTest, LookupNeverListsTheCallingProcess) {
         ::pause();
         ::_exit(0);
     }
-    const auto found = posix::find_processes_of_program(self);
+    const auto found = started_from(std::filesystem::path(self).parent_path(),
+                                    std::filesystem::path(self).filename());
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(found);

@@ -55,7 +55,7 @@ class UninstallPosixTest : public ::testing::Test {
         link_running_image(exe);
         for (const char* name : {"libanalyzer.so", "liblindrel.so"})
             write(dir + "/" + name, kBuilt);
-        write(dir + "/Qor Lumet.png", "png");
+        write(dir + "/Qor Lumet.png", icon_bytes());
         ASSERT_TRUE(create_shortcut(exe, desktop_link, dir, dir + "/Qor Lumet.png"));
         ASSERT_TRUE(create_shortcut(exe, menu + "/Qor Lumet.desktop", dir, dir + "/Qor Lumet.png"));
         register_uninstaller(dir, exe);
@@ -67,7 +67,12 @@ class UninstallPosixTest : public ::testing::Test {
         r.program_path = exe;
         r.payload_files = kShipped;
         r.desktop_entry_icon = platform().shell_link_icon_beside_program();
+        r.desktop_entry_icon_bytes = icon_bytes();
         return r;
+    }
+    // What the installer writes as the shortcuts' icon.
+    static std::string icon_bytes() {
+        return make_native_platform()->shell_link_icon_bytes().value();
     }
     UninstallReport uninstall() { return uninstall_installation(request()); }
 
@@ -97,8 +102,8 @@ TEST_F(UninstallPosixTest, LeavesTheRootAsItWas) {
     EXPECT_EQ(quiet.kills(), std::vector<std::string>{exe});
 }
 
-// The question is open; meanwhile the folder is moved away and a link put in its place. The
-// removal works in the folder it opened, never in the link's target.
+// The question is open; meanwhile the folder is moved away and a link put in its place. Nothing
+// is removed, neither in the link's target nor in the folder that was opened.
 TEST_F(UninstallPosixTest, AFolderSwappedForALinkWhileTheQuestionIsOpenIsNotEntered) {
     InstallationCheck check = check_installation(request());
     ASSERT_EQ(check.kind, InstallationKind::Registered);
@@ -111,8 +116,10 @@ TEST_F(UninstallPosixTest, AFolderSwappedForALinkWhileTheQuestionIsOpenIsNotEnte
     EXPECT_EQ(read_file(victim + "/libanalyzer.so"), kBuilt);
     EXPECT_EQ(read_file(victim + "/Uninstall_Qor Lumet.vbs"), "the victim's");
     EXPECT_TRUE(fs::is_symlink(dir));
-    EXPECT_FALSE(fs::exists(root / "moved away/libanalyzer.so"));
-    EXPECT_FALSE(fs::exists(root / "moved away/main"));
+    EXPECT_TRUE(report.folder_replaced);
+    EXPECT_TRUE(fs::exists(root / "moved away/libanalyzer.so"));
+    EXPECT_TRUE(fs::exists(root / "moved away/main"));
+    EXPECT_TRUE(quiet.kills().empty());
 }
 
 // A copy of the program folder (a download, a build folder): its script names the real
@@ -231,6 +238,18 @@ TEST_F(UninstallPosixTest, DesktopEntryOfAnotherProgramAndAPlantedLinkStay) {
     EXPECT_TRUE(fs::is_symlink(menu + "/Qor Lumet.desktop"));
     EXPECT_TRUE(fs::exists(planted));
     EXPECT_EQ(report.not_ours.size(), 2u) << uninstall_summary(report);
+}
+
+// A pipe at a shortcut's name is named for what it is, and never opened.
+TEST_F(UninstallPosixTest, APipeAtAShortcutsNameIsNamedAsOne) {
+    fs::remove(desktop_link);
+    ASSERT_EQ(::mkfifo(desktop_link.c_str(), 0644), 0);
+    const UninstallReport report = uninstall();
+    EXPECT_TRUE(fs::is_fifo(desktop_link));
+    ASSERT_EQ(report.not_ours.size(), 1u) << uninstall_summary(report);
+    EXPECT_EQ(report.not_ours[0].path, desktop_link);
+    EXPECT_EQ(report.not_ours[0].reason,
+              "a pipe or a device stands where the shortcut was written");
 }
 
 TEST_F(UninstallPosixTest, UserFileKeepsTheFolderAndTheEntryOfAnotherFolderStays) {

@@ -221,14 +221,17 @@ TEST_F(UninstallRemovalTest, OneFailureNeverStopsTheRest) {
         << summary;
 }
 
-// A program file that cannot go keeps the folder; it is no user file.
+// A program file that cannot go keeps the folder; it is no user file. The program stays with
+// it: the entry and the shortcuts that stay start it, to run the uninstaller again.
 TEST_F(UninstallRemovalTest, AProgramFileThatCannotGoKeepsTheFolder) {
     fake.program_removable_while_running = true;
     fake.undeletable.insert(kDir + "\\analyzer.dll");
     const UninstallReport report = uninstall();
     EXPECT_TRUE(fake.exists(kDir + "\\analyzer.dll"));
     EXPECT_FALSE(fake.exists(kDir + "\\lindrel.dll"));
-    EXPECT_FALSE(fake.exists(kExe));
+    EXPECT_TRUE(fake.exists(kExe)) << "the program went while the entry still starts it";
+    EXPECT_TRUE(fake.restart_removals.empty());
+    EXPECT_EQ(paths(report.kept_for_program).front(), kExe);
     EXPECT_EQ(paths(report.failed), (std::vector<std::string>{kDir + "\\analyzer.dll"}));
     EXPECT_TRUE(fake.is_directory(kDir));
     EXPECT_TRUE(report.user_files.empty());
@@ -340,7 +343,10 @@ TEST_F(UninstallRemovalTest, ACopyOfTheProgramFolderIsNoInstallation) {
     EXPECT_EQ(not_installation_message(check, cfg),
               "The folder C:\\Users\\user\\Downloads\\Qor Lumet is not an installation of Qor "
               "Lumet: it is a copy: its uninstall script belongs to the installation in "
-              "C:\\Program Files\\Qor Lumet.\n\nNothing was removed.");
+              "C:\\Program Files\\Qor Lumet.\n\nNothing was removed. No program was closed: "
+              "programs running from C:\\Program Files\\Qor Lumet are that installation's. To "
+              "remove Qor Lumet, run the uninstaller of the installation in C:\\Program "
+              "Files\\Qor Lumet.");
     const UninstallReport report = uninstall_installation(request, cfg);
     EXPECT_TRUE(fake.events.empty()) << fake.events.front();
     EXPECT_TRUE(report.removed.empty());
@@ -416,6 +422,100 @@ TEST_F(UninstallRemovalTest, APayloadFileWithOtherContentIsKeptAndListed) {
         << summary;
 }
 
+// A file of another size than the recorded one is judged by its size alone: never read (here
+// it could not even be read), and kept as changed.
+TEST_F(UninstallRemovalTest, APayloadFileOfAnotherSizeIsKeptUnread) {
+    fake.program_removable_while_running = true;
+    fake.add_file(kDir + "\\analyzer.dll", std::string(kBuilt.size() + 1, 'x'));
+    fake.unreadable.insert(kDir + "\\analyzer.dll");
+    const UninstallReport report = uninstall();
+    EXPECT_TRUE(fake.exists(kDir + "\\analyzer.dll"));
+    EXPECT_EQ(paths(report.changed), (std::vector<std::string>{kDir + "\\analyzer.dll"}));
+    EXPECT_TRUE(report.failed.empty()) << uninstall_summary(report, cfg);
+}
+
+// The script and the icon beside the program go only while they hold exactly what the
+// installer writes there; anything else at their names is the user's, kept and listed.
+TEST_F(UninstallRemovalTest, ScriptAndIconGoOnlyWithTheInstallersContent) {
+    const std::string icon = kDir + "\\Qor Lumet.png";
+    const std::string icon_bytes = "\x89PNG the installer's icon";
+    const std::string script = *fake.file(kScript);
+    const struct {
+        std::string name;
+        std::string script;
+        std::string icon;
+        bool script_kept;
+        bool icon_kept;
+    } cases[] = {
+        {"both the installer's", script, icon_bytes, false, false},
+        {"a user's picture", script, "my holiday picture", false, true},
+        {"the icon with a byte more", script, icon_bytes + "!", false, true},
+        {"a script of another program",
+         *to_utf16le_with_bom(uninstall_script_text("D:\\Other\\main.exe", "runas")), icon_bytes,
+         true, false},
+        {"an edited script", script + "MsgBox 1\r\n", icon_bytes, true, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        fake.program_removable_while_running = true;
+        fake.add_file(kScript, c.script);
+        fake.add_file(icon, c.icon);
+        UninstallRequest request;
+        request.program_path = kExe;
+        request.payload_files = kPayload;
+        request.desktop_entry_icon = true;
+        request.desktop_entry_icon_bytes = icon_bytes;
+        const UninstallReport report = uninstall_installation(request, cfg);
+        EXPECT_EQ(fake.file(kScript) == c.script, c.script_kept) << c.name;
+        EXPECT_EQ(fake.file(icon) == c.icon, c.icon_kept) << c.name;
+        std::vector<std::string> changed;
+        if (c.script_kept) changed.push_back(kScript);
+        if (c.icon_kept) changed.push_back(icon);
+        EXPECT_EQ(paths(report.changed), changed) << c.name;
+        EXPECT_EQ(fake.exists(kDir), c.script_kept || c.icon_kept) << c.name;
+    }
+}
+
+// The folder swapped for a link while the question was open: nothing is ended or removed
+// anywhere, and the box says why.
+TEST_F(UninstallRemovalTest, AFolderReplacedAfterTheCheckStopsEverything) {
+    UninstallRequest request;
+    request.program_path = kExe;
+    request.payload_files = kPayload;
+    InstallationCheck check = check_installation(request, cfg);
+    ASSERT_EQ(check.kind, InstallationKind::Registered);
+    fake.before_folder_check = [&] { fake.planted_links[kDir] = "D:\\Other"; };
+    const UninstallReport report = uninstall_installation(std::move(check), request, cfg);
+    EXPECT_TRUE(report.folder_replaced);
+    EXPECT_TRUE(fake.kills.empty());
+    EXPECT_TRUE(fake.events.empty()) << fake.events.front();
+    EXPECT_TRUE(uninstall_incomplete(report));
+    EXPECT_EQ(uninstall_summary_title(report, cfg), "Uninstall Qor Lumet: stopped");
+    EXPECT_EQ(uninstall_summary(report, cfg),
+              "The folder C:\\Program Files\\Qor Lumet was replaced while the question was "
+              "open: what stands at that path now is not the folder that was checked.\n\n"
+              "Nothing was removed and no program was closed. Run the uninstaller again from "
+              "the installation folder.");
+}
+
+// A hard-linked snapshot of the installation (cp -al) holds the very same program file as
+// the installation; its script names the installation's folder, which still exists.
+TEST_F(UninstallRemovalTest, AHardLinkedSnapshotIsACopy) {
+    const std::string snapshot = "D:\\Snapshots\\Qor Lumet";
+    fake.add_file(snapshot + "\\main.exe", kBuilt);
+    fake.add_file(snapshot + "\\Uninstall_Qor Lumet.vbs", *fake.file(kScript));
+    fake.same_files.insert({snapshot + "\\main.exe", kExe});
+    fake.own_executable = snapshot + "\\main.exe";
+    UninstallRequest request;
+    request.program_path = fake.own_executable;
+    request.payload_files = kPayload;
+    const InstallationCheck check = check_installation(request, cfg);
+    EXPECT_EQ(check.kind, InstallationKind::None);
+    EXPECT_EQ(check.copy_of, kDir);
+    uninstall_installation(request, cfg);
+    EXPECT_TRUE(fake.events.empty()) << fake.events.front();
+}
+
 // A file put at the program's name after the program started is not the program.
 TEST_F(UninstallRemovalTest, AProgramFileThatIsNotTheRunningImageIsKept) {
     fake.program_removable_while_running = true;
@@ -441,7 +541,7 @@ TEST_F(UninstallRemovalTest, EntryScriptAndShortcutsStayWhileAProgramFileRemains
     EXPECT_NE(uninstall_summary(report, cfg)
                   .find("Kept while program files of this installation remain (run the "
                         "uninstaller again once they can be removed):\n\u2022 " +
-                        kScript + "\n\u2022 HKEY_LOCAL_MACHINE\\" + kKey),
+                        kExe + "\n\u2022 " + kScript + "\n\u2022 HKEY_LOCAL_MACHINE\\" + kKey),
               std::string::npos)
         << uninstall_summary(report, cfg);
 
@@ -497,34 +597,78 @@ TEST(UninstallRemovalLinkedFolder, ALinkInPlaceOfTheInstallationFolderIsRefused)
               "the folder cannot be opened: a link stands in place of the folder");
 }
 
-TEST_F(UninstallRemovalTest, AMovedFolderIsRemovedAndItsOldRegistrationKeptWithAPlainReason) {
+// A moved installation: the entry and the shortcuts of its old place start a program that is
+// gone, and nothing else could ever remove them; they go with it while that place is missing.
+// A later run from a backup of the same folder finds none of them and says so.
+TEST_F(UninstallRemovalTest, AMovedFolderTakesTheEntryAndShortcutsOfItsMissingOldPlace) {
     // The installer wrote the folder D:\Old\Qor Lumet; it was moved here since.
     const std::string old_dir = "D:\\Old\\Qor Lumet";
     fake.registry.clear();
     fake.registry[{RegistryRoot::LocalMachine, kKey}]["InstallLocation"] = old_dir;
     fake.add_file(kScript, uninstall_script_text(old_dir + "\\main.exe", "runas"));
     fake.add_file(kPublicLink, "shell link to " + old_dir + "\\main.exe");
+    // A shortcut of the same name that starts a program somewhere else is not ours.
+    fake.add_file(kUserLink, "shell link to D:\\Other\\main.exe");
+    const std::string backup = "C:\\Backup\\Qor Lumet";
+    fake.add_file(backup + "\\main.exe", kBuilt);
+    fake.add_file(backup + "\\Uninstall_Qor Lumet.vbs", *fake.file(kScript));
     fake.program_removable_while_running = true;
+
     const UninstallReport report = uninstall();
     EXPECT_FALSE(fake.exists(kDir));
-    EXPECT_TRUE(fake.exists(kPublicLink));
-    EXPECT_TRUE(fake.registry.count({RegistryRoot::LocalMachine, kKey}));
-    const std::string summary = uninstall_summary(report, cfg);
+    EXPECT_FALSE(fake.exists(kPublicLink));
+    EXPECT_TRUE(fake.exists(kUserLink));
+    EXPECT_FALSE(fake.registry.count({RegistryRoot::LocalMachine, kKey}));
+    std::string summary = uninstall_summary(report, cfg);
     EXPECT_NE(summary.find("This folder was moved here after the installation, from "
-                           "D:\\Old\\Qor Lumet. The shortcuts and the entry in the list of "
-                           "installed programs belong to that old place and were kept."),
+                           "D:\\Old\\Qor Lumet, where nothing is left now. Its entry in the "
+                           "list of installed programs and its shortcut, made for that place, "
+                           "were removed too."),
               std::string::npos)
         << summary;
-    EXPECT_NE(summary.find(kPublicLink + ": it starts the program at its old place, " + old_dir +
-                           ", and belongs to that place: kept"),
+    EXPECT_FALSE(uninstall_incomplete(report)) << summary;
+
+    fake.own_executable = backup + "\\main.exe";
+    UninstallRequest request;
+    request.program_path = fake.own_executable;
+    const UninstallReport later = uninstall_installation(request, cfg);
+    EXPECT_FALSE(fake.exists(backup));
+    summary = uninstall_summary(later, cfg);
+    EXPECT_NE(summary.find("from D:\\Old\\Qor Lumet, where nothing is left now. No shortcut or "
+                           "entry of that place was found."),
               std::string::npos)
         << summary;
-    EXPECT_NE(
-        summary.find("HKEY_LOCAL_MACHINE\\" + kKey +
-                     ": it belongs to the old place of this installation, " + old_dir + ": kept"),
-        std::string::npos)
-        << summary;
-    EXPECT_FALSE(uninstall_incomplete(report));
+    EXPECT_EQ(summary.find("kept"), std::string::npos) << summary;
+}
+
+// What the box says of the old place follows what was removed there.
+TEST_F(UninstallRemovalTest, TheOldPlaceSentenceCountsWhatWasRemoved) {
+    const struct {
+        int entries;
+        int shortcuts;
+        std::string sentence;
+    } cases[] = {
+        {1, 0,
+         "Its entry in the list of installed programs, made for that place, was removed "
+         "too."},
+        {0, 1, "Its shortcut, made for that place, was removed too."},
+        {0, 2, "Its 2 shortcuts, made for that place, were removed too."},
+        {1, 2,
+         "Its entry in the list of installed programs and its 2 shortcuts, made for that "
+         "place, were removed too."},
+        {0, 0, "No shortcut or entry of that place was found."},
+    };
+    for (const auto& c : cases) {
+        UninstallReport report;
+        report.install_dir = kDir;
+        report.moved_from = "D:\\Old";
+        report.old_place_entries_removed = c.entries;
+        report.old_place_shortcuts_removed = c.shortcuts;
+        EXPECT_NE(uninstall_summary(report, cfg)
+                      .find("from D:\\Old, where nothing is left now. " + c.sentence),
+                  std::string::npos)
+            << c.entries << " " << c.shortcuts << ": " << uninstall_summary(report, cfg);
+    }
 }
 
 TEST_F(UninstallRemovalTest, AnUnreadableEntryIsAFailureNotAnAbsence) {

@@ -94,6 +94,24 @@ TEST(CloseProcess, WindowsPathComparison) {
             << wine_test::utf8(c.a) << " / " << wine_test::utf8(c.b);
 }
 
+// A hard link of the program in another folder (a snapshot of the installation) is the same
+// file: ending the snapshot's processes never ends the installation's. (Wine names the image
+// of a hard-linked program by one of its names whichever was started, so that the snapshot's
+// own process cannot be told from the installation's there; Windows names the one started.)
+TEST(CloseProcess, TheSameFileInAnotherFolderNeverEndsTheInstallations) {
+    wine_test::TempFolder dir;
+    const std::string program = helper_copy(dir, "Qor Lumet", "main.exe");
+    CreateDirectoryW(wide(dir / "snapshot").c_str(), nullptr);
+    const std::string snapshot = dir / "snapshot\\main.exe";
+    ASSERT_TRUE(CreateHardLinkW(wide(snapshot).c_str(), wide(program).c_str(), nullptr));
+    wine_test::Child installed(program, {"sleep", "60000"});
+    ASSERT_TRUE(installed.started());
+    ASSERT_FALSE(installed.wait(200).has_value());
+
+    varnel::close_process(snapshot);
+    EXPECT_FALSE(installed.wait(0).has_value()) << "the installation's program was ended";
+}
+
 TEST(CloseProcess, MissingProgramReturnsAfterThePause) {
     wine_test::TempFolder dir;
     const auto start = Clock::now();

@@ -70,6 +70,8 @@ int run_uninstaller(const std::vector<qor::ShippedFile>& shipped_files, bool ele
     request.program_path = platform().executable_path();
     request.payload_files = shipped_files;
     request.desktop_entry_icon = platform().shell_link_icon_beside_program();
+    if (request.desktop_entry_icon)
+        request.desktop_entry_icon_bytes = platform().shell_link_icon_bytes().value_or("");
     // The folder is opened here, once, and the removal works in what was opened.
     InstallationCheck check = check_installation(request);
     switch (uninstaller_first_step(check, elevated)) {
@@ -77,12 +79,24 @@ int run_uninstaller(const std::vector<qor::ShippedFile>& shipped_files, bool ele
             show_box(icon, QMessageBox::Warning, not_installation_title(),
                      not_installation_message(check));
             return 1;
-        case UninstallerStep::AskForRights:
-            // As the installer does; the elevated copy asks the question.
-            if (start_elevated_copy({"--uninstall"})) return 0;
+        case UninstallerStep::AskForRights: {
+            // As the installer does; the elevated copy asks the question, and its outcome is
+            // this run's.
+            const ElevatedRun run = run_elevated_copy({"--uninstall"});
+            switch (run.outcome) {
+                case ElevatedRun::Outcome::Finished:
+                    return run.exit_code;
+                case ElevatedRun::Outcome::Refused:
+                    show_box(icon, QMessageBox::Warning, uninstall_question_title(),
+                             rights_refused_message(check.install_dir));
+                    return 1;
+                case ElevatedRun::Outcome::NotStarted:
+                    break;
+            }
             show_box(icon, QMessageBox::Warning, uninstall_question_title(),
                      rights_needed_message(check.install_dir, false));
             return 1;
+        }
         case UninstallerStep::NoWayToAskForRights:
             show_box(icon, QMessageBox::Warning, uninstall_question_title(),
                      rights_needed_message(check.install_dir, true));
@@ -107,7 +121,7 @@ int run_uninstaller(const std::vector<qor::ShippedFile>& shipped_files, bool ele
 
     const bool incomplete = uninstall_incomplete(report);
     show_box(icon, incomplete ? QMessageBox::Warning : QMessageBox::NoIcon,
-             uninstall_summary_title(), uninstall_summary(report));
+             uninstall_summary_title(report), uninstall_summary(report));
     return incomplete ? 1 : 0;
 }
 

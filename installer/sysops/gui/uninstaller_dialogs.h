@@ -13,9 +13,10 @@ namespace varnel {
 // beside the program, with their digests. First establishes that the program's folder is an
 // installation (else one box says it is not, and nothing is removed); a folder this process
 // may not change is handed to an elevated copy of the program (`elevated`: this is that copy),
-// or, without a way to ask for rights, one box says so. Returns the exit code: 0 when the user
-// said No, the work was handed over, or everything went; 1 when something could not be
-// removed or read, or nothing could be done.
+// which this run waits for, or, when the rights are refused or there is no way to ask for
+// them, one box says so. Returns the exit code: the elevated copy's when the work was handed
+// over; 0 when the user said No or everything went; 1 when something could not be removed or
+// read, or nothing could be done.
 int run_uninstaller(const std::vector<qor::ShippedFile>& shipped_files, bool elevated);
 
 }  // namespace varnel

@@ -12,6 +12,7 @@
 #include "installer/sysops/posix/desktop_entry_reader.h"
 #include "installer/sysops/posix/folder_listing.h"
 #include "installer/sysops/posix/posix_files.h"
+#include "installer/sysops/posix/posix_process.h"
 
 namespace varnel::posix {
 namespace {
@@ -104,6 +105,25 @@ class PosixFolder final : public FolderHandle {
             return nullptr;
         }
         return std::make_unique<PosixFolder>(fd, path_ + "/" + name);
+    }
+
+    std::optional<std::uintmax_t> file_size(const std::string& name) override {
+        struct stat st {};
+        if (!plain_name(name) || ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            return std::nullopt;
+        return static_cast<std::uintmax_t>(st.st_size);
+    }
+
+    bool still_at_path() override {
+        struct stat held {};
+        struct stat there {};
+        return ::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &there) == 0 &&
+               S_ISDIR(there.st_mode) && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+    }
+
+    bool end_processes_of(const std::string& name) override {
+        return end_processes_started_from(fd_, name);
     }
 
     bool is_running_program(const std::string& name) override {

@@ -2,14 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -75,33 +78,112 @@ std::optional<int> run_and_wait(const std::vector<std::string>& argv,
     }
 }
 
-std::optional<std::vector<int>> find_processes_of_program(const std::string& program_path) {
-    // The program file itself, never what a link standing there points at.
+std::optional<int> run_until_exit(const std::vector<std::string>& argv) {
+    const auto pid = spawn(argv);
+    if (!pid) return std::nullopt;
+    return reap(*pid);
+}
+
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether process `pid` runs the file `program` and was started from the folder `folder`:
+// /proc/PID/exe is that file, and the path the process was started by (as the kernel keeps it)
+// lies directly in that folder. A hard link of the file in another folder (a snapshot of the
+// installation) runs the same file from elsewhere: not ours.
+bool runs_from(pid_t pid, const struct stat& program, const struct stat& folder) {
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    struct stat image {};
+    if (::stat(exe.c_str(), &image) != 0 || !same_file(image, program)) return false;
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink(exe.c_str(), path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return false;
+    path.resize(static_cast<std::size_t>(n));
+    // The name it was started by is gone: it no longer runs from the file in our folder.
+    if (path.ends_with(" (deleted)")) return false;
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    struct stat there {};
+    return ::stat(parent.c_str(), &there) == 0 && same_file(there, folder);
+}
+
+// The regular file `name` in the folder `folder_fd`, and the folder itself; false when no
+// regular file stands there (a link is not followed).
+bool program_and_folder(int folder_fd, const std::string& name, struct stat& program,
+                        struct stat& folder) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".." &&
+           ::fstatat(folder_fd, name.c_str(), &program, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(program.st_mode) && ::fstat(folder_fd, &folder) == 0;
+}
+
+class Pidfd {
+  public:
+    explicit Pidfd(pid_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~Pidfd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Pidfd(Pidfd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Pidfd(const Pidfd&) = delete;
+    Pidfd& operator=(const Pidfd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+std::optional<std::vector<int>> processes_started_from(int folder_fd, const std::string& name) {
     struct stat program {};
-    if (::lstat(program_path.c_str(), &program) != 0 || !S_ISREG(program.st_mode))
-        return std::vector<int>{};
+    struct stat folder {};
+    if (!program_and_folder(folder_fd, name, program, folder)) return std::vector<int>{};
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return std::nullopt;
     const pid_t self = ::getpid();
     std::vector<int> found;
     while (const dirent* entry = ::readdir(proc)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const int pid = std::stoi(name);
-        if (pid == self) continue;
-        // /proc/PID/exe leads to the running image, also when its path was replaced since.
-        struct stat image {};
-        if (::stat(("/proc/" + name + "/exe").c_str(), &image) != 0) continue;
-        if (image.st_dev == program.st_dev && image.st_ino == program.st_ino) found.push_back(pid);
+        const std::string id = entry->d_name;
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(id));
+        if (pid != self && runs_from(pid, program, folder)) found.push_back(pid);
     }
     ::closedir(proc);
     return found;
 }
 
-bool kill_processes_of_program(const std::string& program_path) {
-    const auto pids = find_processes_of_program(program_path);
+bool end_processes_started_from(int folder_fd, const std::string& name) {
+    const auto pids = processes_started_from(folder_fd, name);
     if (!pids) return false;
-    for (int pid : *pids) ::kill(pid, SIGKILL);
+    struct stat program {};
+    struct stat folder {};
+    std::vector<Pidfd> ended;
+    for (int pid : *pids) {
+        // Held first, then checked again: the id cannot pass to another process between the
+        // check and the signal.
+        Pidfd held(pid);
+        if (held.get() < 0) continue;
+        if (!program_and_folder(folder_fd, name, program, folder) ||
+            !runs_from(pid, program, folder))
+            continue;
+        if (::syscall(SYS_pidfd_send_signal, held.get(), SIGKILL, nullptr, 0) == 0)
+            ended.push_back(std::move(held));
+    }
+    // Until they are gone, they still hold their files.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const Pidfd& process : ended) {
+        pollfd gone{process.get(), POLLIN, 0};
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            const int r = ::poll(&gone, 1, static_cast<int>(left.count()));
+            if (r != 0 && !(r < 0 && errno == EINTR)) break;
+        }
+    }
     return true;
 }
 

@@ -17,13 +17,20 @@ bool spawn_detached(const std::vector<std::string>& argv);
 std::optional<int> run_and_wait(const std::vector<std::string>& argv,
                                 std::chrono::milliseconds timeout);
 
-// The ids of the running processes whose program file is the regular file at
-// `program_path` (the same device and inode as /proc/PID/exe), not the calling process. Empty
-// when no regular file stands there (a link is not followed); nullopt when /proc cannot be read.
-std::optional<std::vector<int>> find_processes_of_program(const std::string& program_path);
+// Starts argv[0] like spawn_detached and waits until it has ended, however long. The exit
+// code, or nullopt when it could not start or was signalled.
+std::optional<int> run_until_exit(const std::vector<std::string>& argv);
 
-// SIGKILL to every process that find_processes_of_program lists. False when /proc could not
-// be read.
-bool kill_processes_of_program(const std::string& program_path);
+// The ids of the running processes, not the calling one, whose program file is the regular
+// file `name` in the folder `folder_fd` (the same device and inode as /proc/PID/exe) and which
+// were started from that folder (the path the kernel keeps for the image lies in it). Empty
+// when no regular file stands there (a link is not followed); nullopt when /proc cannot be
+// read.
+std::optional<std::vector<int>> processes_started_from(int folder_fd, const std::string& name);
+
+// SIGKILL to each process that processes_started_from lists, through a pidfd opened before it
+// is checked again, then waits up to 5 s for them to be gone. False when /proc could not be
+// read.
+bool end_processes_started_from(int folder_fd, const std::string& name);
 
 }  // namespace varnel::posix

@@ -53,9 +53,16 @@ void FakePlatform::exit_process(int code) {
     exit_codes.push_back(code);
 }
 
-bool FakePlatform::kill_processes_of_program(const std::string& program_path) {
+ElevatedRun FakePlatform::run_elevated(const ElevatedStart& start) {
+    events.push_back("elevate " + start.executable);
+    elevated_starts.push_back(start);
+    return elevated_run;
+}
+
+bool FakePlatform::end_processes_of_program(FolderHandle& folder, const std::string& name) {
     if (kill_throws) throw std::runtime_error("the process list cannot be read");
     if (!kill_can_run) return false;
+    const std::string program_path = folder.path() + path_separator() + name;
     events.push_back("kill " + program_path);
     kills.push_back(program_path);
     return true;
@@ -516,6 +523,18 @@ class FakePlatform::Folder final : public FolderHandle {
         }
         sink(bytes.data(), bytes.size());
         return true;
+    }
+    std::optional<std::uintmax_t> file_size(const std::string& name) override {
+        const std::string path = child(name);
+        if (owner_.entry_kind(path) != EntryKind::File) return std::nullopt;
+        return owner_.files_.at(path).size();
+    }
+    bool still_at_path() override {
+        if (owner_.before_folder_check) owner_.before_folder_check();
+        return owner_.entry_kind(path_) == EntryKind::Folder;
+    }
+    bool end_processes_of(const std::string& name) override {
+        return owner_.end_processes_of_program(*this, name);
     }
     bool is_running_program(const std::string& name) override {
         const std::string& image =

@@ -39,11 +39,13 @@ class FakePlatform final : public Platform {
     bool arguments_throw = false;
     std::string own_executable = "C:\\Users\\user\\Downloads\\varnel.exe";
     bool elevated_start_succeeds = true;
+    ElevatedRun elevated_run{ElevatedRun::Outcome::Finished, 0};  // what run_elevated answers
     std::vector<ElevatedStart> elevated_starts;
     std::vector<int> exit_codes;
     bool kill_can_run = true;
     bool kill_throws = false;
-    std::vector<std::string> kills;  // the program paths whose processes were ended
+    // The program paths whose processes were ended (folder path, separator, name).
+    std::vector<std::string> kills;
     bool grant_succeeds = true;
     bool grant_throws = false;
     std::vector<std::pair<std::string, std::chrono::milliseconds>> grants;
@@ -103,7 +105,8 @@ class FakePlatform final : public Platform {
     std::string executable_path() override { return own_executable; }
     bool start_elevated(const ElevatedStart& start) override;
     void exit_process(int code) override;
-    bool kill_processes_of_program(const std::string& program_path) override;
+    ElevatedRun run_elevated(const ElevatedStart& start) override;
+    bool end_processes_of_program(FolderHandle& folder, const std::string& name) override;
     bool grant_users_full_control(const std::string& path,
                                   std::chrono::milliseconds timeout) override;
     void sleep_for(std::chrono::milliseconds duration) override;
@@ -148,7 +151,9 @@ class FakePlatform final : public Platform {
     // The file the running program's image is (is_running_program); own_executable when empty.
     std::string running_image;
     std::set<std::string> unwritable_folders;  // FolderHandle::writable is false for these
-    bool elevation_tool = true;                // elevation_available
+    // Called by FolderHandle::still_at_path before it answers (a test swaps the folder there).
+    std::function<void()> before_folder_check;
+    bool elevation_tool = true;  // elevation_available
     // read_registry_string answers Failed with this text for these keys.
     std::map<std::pair<RegistryRoot, std::string>, std::string> unreadable_keys;
     std::unique_ptr<FolderHandle> open_folder(const std::string& path, std::string& error) override;

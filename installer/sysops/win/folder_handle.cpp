@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-
 #include "installer/sysops/win/entry_removal.h"
+#include "installer/sysops/win/file_identity.h"
 #include "installer/sysops/win/file_reading.h"
 #include "installer/sysops/win/folder_listing.h"
+#include "installer/sysops/win/process_list.h"
 #include "installer/sysops/win/shell_link.h"
 #include "installer/sysops/win/wide_text.h"
 
@@ -18,20 +19,6 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 bool plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("\\/") == std::string::npos;
-}
-
-// The volume and the file's index: what identifies a file whatever name reached it.
-std::optional<std::pair<DWORD, ULONGLONG>> identity_of(HANDLE h) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
-    return std::make_pair(info.dwVolumeSerialNumber,
-                          (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
-}
-
-// Opens `path` itself, a reparse point there not followed.
-HANDLE open_entry(const std::wstring& path, DWORD access, DWORD share) {
-    return CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 class WinFolder final : public FolderHandle {
@@ -55,6 +42,28 @@ class WinFolder final : public FolderHandle {
             return nullptr;
         }
         return open_folder_handle(path_ + "\\" + name, error);
+    }
+
+    std::optional<std::uintmax_t> file_size(const std::string& name) override {
+        if (entry_kind(name) != EntryKind::File) return std::nullopt;
+        HANDLE file = open_entry(child(name), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+        LARGE_INTEGER size{};
+        const bool known = GetFileSizeEx(file, &size) != 0;
+        CloseHandle(file);
+        if (!known) return std::nullopt;
+        return static_cast<std::uintmax_t>(size.QuadPart);
+    }
+
+    bool still_at_path() override {
+        const auto held = identity_of(handle_);
+        return held && held == identity_at(to_wide(path_), true);
+    }
+
+    bool end_processes_of(const std::string& name) override {
+        if (!plain_name(name)) return true;
+        return end_processes_in_folder(handle_, child(name));
     }
 
     bool is_running_program(const std::string& name) override {

@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include "installer/sysops/win/file_identity.h"
 #include "installer/sysops/win/path_compare.h"
 
 namespace varnel::win {
@@ -31,12 +32,15 @@ std::vector<DWORD> processes_named(const std::wstring& image_name) {
     return ids;
 }
 
-bool end_processes_of_program(const std::wstring& program_path) {
+bool end_processes_in_folder(HANDLE folder, const std::wstring& program_path) {
     // The program file itself: a link or a folder standing there is no program file.
     const DWORD a = GetFileAttributesW(program_path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES ||
         (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
         return true;
+    const auto program = identity_at(program_path, true);
+    const auto held_folder = identity_of(folder);
+    if (!program || !held_folder) return true;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return false;
     const DWORD self = GetCurrentProcessId();
@@ -56,7 +60,14 @@ bool end_processes_of_program(const std::wstring& program_path) {
         DWORD size = static_cast<DWORD>(image.size());
         if (QueryFullProcessImageNameW(process, 0, image.data(), &size)) {
             image.resize(size);
-            if (same_windows_path(image, program_path) && TerminateProcess(process, 1)) {
+            // The image is the very file in the held folder: the same file, and its folder
+            // the folder held open (a hard link elsewhere runs the same file from another
+            // folder).
+            const auto slash = image.find_last_of(L"\\/");
+            const bool ours = same_windows_path(image, program_path) &&
+                              identity_at(image, true) == program && slash != std::wstring::npos &&
+                              identity_at(image.substr(0, slash), true) == held_folder;
+            if (ours && TerminateProcess(process, 1)) {
                 ended.push_back(process);
                 continue;
             }

@@ -13,10 +13,11 @@ namespace varnel::win {
 // as Windows compares file names), leaving out the calling process.
 std::vector<DWORD> processes_named(const std::wstring& image_name);
 
-// Ends every process whose image path (asked of the process) names the file at
-// `program_path` as Windows compares paths, never the calling process, and waits a little
-// for each to be gone. Nothing is ended when no plain file stands there. False when the
-// process list could not be taken.
-bool end_processes_of_program(const std::wstring& program_path);
+// Ends every process, never the calling one, whose image (asked of the process, through the
+// handle that then ends it) is the file at `program_path` in the folder held open by
+// `folder`: the same path as Windows compares paths, the same file, and its folder that very
+// folder. Waits a little for each to be gone. Nothing is ended when no plain file stands
+// there. False when the process list could not be taken.
+bool end_processes_in_folder(HANDLE folder, const std::wstring& program_path);
 
 }  // namespace varnel::win

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end runs of the uninstaller under Xvfb, driven with xdotool: the packaged installer
 # installs the program, then the installed `main --uninstall` removes it.
-#   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice, copy, fifo, rights)
+#   uninstall_e2e.sh VARNEL SCENARIO      (SCENARIO: yes, no, twice, copy, fifo, rights, swap,
+#                                          snapshot, immutable, refused, icon, cli, moved)
 # Everything happens below a temporary folder: HOME, the XDG folders, TMPDIR, the registry
 # root and the Windows-style folder variables all point there. Installer and uninstaller run
 # in their own PID namespaces, each beside an unrelated program that is also called "main"
@@ -77,12 +78,15 @@ install() {
 # namespace, next to a running copy of the program (started first) and the user's own
 # program called main; answers the question with $1 (Yes or No) and, after Yes, closes the
 # closing box. Screenshots are named after $2. The exit codes of the uninstaller and of the
-# copy land in $sb/out; the user's program must still run afterwards.
+# copy land in $sb/out; the user's program must still run afterwards. With $extra set to a
+# program, that program also runs in the namespace from the start; whether it still runs at
+# the end lands in $sb/out/extra.rc.
 start_uninstaller() {  # folder
   rm -f "$sb"/out/*
   unshare --pid --fork --mount-proc --kill-child bash -c '
     "$1/main" >/dev/null 2>&1 & copy=$!
     "$3" 600 & other=$!
+    if [ -n "$4" ]; then "$4" 600 >/dev/null 2>&1 & extra=$!; fi
     sleep 1.5
     rc=0; "$1/main" --uninstall >"$2/uninstaller.log" 2>&1 || rc=$?
     echo "$rc" > "$2/uninstaller.rc"
@@ -90,7 +94,11 @@ start_uninstaller() {  # folder
     wait "$copy"; echo "$?" >> "$2/copy.rc"
     [ "$(awk "{print \$3}" "/proc/$other/stat" 2>/dev/null)" = S ] && echo running > "$2/other.rc"
     { kill -KILL "$other"; wait "$other"; } 2>/dev/null
-  ' uninstall-run "$1" "$sb/out" "$sb/other/main" &
+    if [ -n "$4" ]; then
+      kill -0 "$extra" 2>/dev/null && echo running > "$2/extra.rc"
+      { kill -KILL "$extra"; wait "$extra"; } 2>/dev/null
+    fi
+  ' uninstall-run "$1" "$sb/out" "$sb/other/main" "${extra:-}" &
   program_pid=$!
 }
 
@@ -277,6 +285,133 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     wait_program_end 20 || fail "the installer did not end"
     program_pid=""
     [ "$(cat "$sb/out/installer.rc")" = 1 ] || fail "the installer ended with $(cat "$sb/out/installer.rc")"
+    ;;
+  swap)
+    # While the question is open, the installation folder is moved aside and a link to another
+    # folder put in its place; there runs another program called main. After Yes nothing is
+    # removed or ended anywhere, and one box says why.
+    install
+    mkdir -p "$sb/swap"
+    cp /bin/sleep "$sb/swap/main"
+    extra="$sb/swap/main" start_uninstaller "$target"
+    question=$(wait_window '^Uninstall Qor Lumet$' 20) || fail "no question"
+    mv "$target" "$target.aside"
+    ln -s "$sb/swap" "$target"
+    before=$(snapshot)
+    key_in "$question" alt+y
+    box=$(wait_window '^Uninstall Qor Lumet: stopped$' 30) || fail "no box saying the folder was replaced"
+    sleep 0.4
+    shot swap-stopped
+    key_in "$box" Return
+    finish_uninstaller
+    [ "$(cat "$sb/out/extra.rc" 2>/dev/null)" = running ] || fail "the program in the link's target was ended"
+    [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "ended with $(cat "$sb/out/uninstaller.rc")"
+    [ "$(cat "$sb/out/copy.rc")" = "running
+137" ] || fail "a running copy was ended ($(cat "$sb/out/copy.rc"))"
+    grep -q "was replaced while the question was open" "$sb/out/uninstaller.log" || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "something changed:
+$(diff <(echo "$before") <(echo "$after") || true)"
+    ;;
+  snapshot)
+    # A hard-linked snapshot of the installation (what backup tools make) holds the very same
+    # program file. Its uninstaller refuses; the installation's running program survives.
+    install
+    cp -al "$target" "$sb/snapshot"
+    before=$(snapshot)
+    extra="$target/main" uninstall_refused "$sb/snapshot" snapshot
+    [ "$(cat "$sb/out/extra.rc" 2>/dev/null)" = running ] || fail "the installation's running program was ended"
+    grep -q "it is a copy: its uninstall script belongs to the installation in $target" "$sb/out/uninstaller.log" \
+      || fail "the box does not say it is a copy: $(cat "$sb/out/uninstaller.log")"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "the refused run changed something:
+$(diff <(echo "$before") <(echo "$after") || true)"
+    ;;
+  immutable)
+    # A library that cannot be removed: the program, its entry and its shortcuts stay, and the
+    # entry still starts a program that is there.
+    install
+    chattr +i "$target/libanalyzer.so" || fail "chattr +i is not possible here"
+    trap 'chattr -i "$target/libanalyzer.so" 2>/dev/null; remove_sandbox' EXIT
+    uninstall Yes immutable
+    chattr -i "$target/libanalyzer.so"
+    [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "ended with $(cat "$sb/out/uninstaller.rc")"
+    check "the program stayed" test -x "$target/main"
+    check "the entry stayed" test -f "$registry_entry"
+    check "the script stayed" test -f "$target/Uninstall_Qor Lumet.vbs"
+    check "the desktop shortcut stayed" test -f "$desktop_entry"
+    grep -q "^Exec=\"$target/main\"" "$desktop_entry" || fail "the shortcut starts: $(grep ^Exec "$desktop_entry")"
+    grep -q "run the uninstaller again" "$sb/out/uninstaller.log" || fail "no advice: $(cat "$sb/out/uninstaller.log")"
+    ;;
+  refused)
+    # Installed by the administrator; an ordinary user's uninstaller asks for rights through
+    # pkexec, and the user dismisses the prompt (pkexec exits 126).
+    [ "$(id -u)" = 0 ] || fail "running as another user needs root (setpriv)"
+    install
+    chmod 755 "$sb"
+    mkdir -p "$sb/bin" "$sb/run-user"
+    chown 65534:65534 "$sb/run-user"
+    chmod 777 "$sb/out"
+    rm -f "$sb"/out/*
+    printf '#!/bin/sh\nexit 126\n' > "$sb/bin/pkexec"
+    chmod 755 "$sb/bin/pkexec"
+    before=$(snapshot)
+    ( rc=0; setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env PATH="$sb/bin:/usr/bin:/bin" XDG_RUNTIME_DIR="$sb/run-user" \
+        "$target/main" --uninstall >"$sb/out/uninstaller.log" 2>&1 || rc=$?
+      echo "$rc" > "$sb/out/uninstaller.rc" ) &
+    program_pid=$!
+    box=$(wait_window '^Uninstall Qor Lumet$' 20) || fail "no box after the refused prompt"
+    sleep 0.4
+    shot refused
+    key_in "$box" Return
+    wait_program_end 20 || fail "the uninstaller did not end"
+    program_pid=""
+    [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "ended with $(cat "$sb/out/uninstaller.rc")"
+    grep -q "needs administrator rights, and they were not given." "$sb/out/uninstaller.log" \
+      || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
+    grep -q "Nothing was removed." "$sb/out/uninstaller.log" || fail "the box does not say nothing was removed"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "something changed:
+$(diff <(echo "$before") <(echo "$after") || true)"
+    ;;
+  icon)
+    # The user's own picture at the icon's name is kept, and listed.
+    install
+    echo "my picture" > "$target/Qor Lumet.png"
+    uninstall Yes icon
+    [ "$(cat "$target/Qor Lumet.png" 2>/dev/null)" = "my picture" ] || fail "the user's picture went"
+    grep -q "Kept, changed since installation" "$sb/out/uninstaller.log" || fail "not listed: $(cat "$sb/out/uninstaller.log")"
+    [ ! -e "$target/main" ] || fail "the program stayed"
+    ;;
+  cli)
+    # A further argument: one usage line, no window. No display: the reason, no abort.
+    install
+    rc=0; timeout 30 "$target/main" --uninstall now >"$sb/out/usage.log" 2>&1 || rc=$?
+    [ "$rc" = 2 ] || fail "a further argument ended with $rc"
+    [ "$(wc -l < "$sb/out/usage.log")" = 1 ] && grep -q -- "--uninstall" "$sb/out/usage.log" \
+      || fail "no usage line: $(cat "$sb/out/usage.log")"
+    rc=0; timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY "$target/main" --uninstall >"$sb/out/nodisplay.log" 2>&1 || rc=$?
+    [ "$rc" = 1 ] || fail "without a display it ended with $rc: $(cat "$sb/out/nodisplay.log")"
+    grep -q "The uninstaller cannot show its window" "$sb/out/nodisplay.log" || fail "no reason: $(cat "$sb/out/nodisplay.log")"
+    check "nothing removed" test -x "$target/main"
+    ;;
+  moved)
+    # The installation folder moved elsewhere by hand: its entry and shortcuts start a program
+    # that is gone. Uninstalling from the new place removes them too, and says so.
+    before=$(snapshot)
+    install
+    mv "$target" "$sb/moved"
+    uninstall Yes moved "$sb/moved"
+    [ "$(cat "$sb/out/uninstaller.rc")" = 0 ] || fail "ended with $(cat "$sb/out/uninstaller.rc"): $(cat "$sb/out/uninstaller.log")"
+    for gone in "$sb/moved" "$registry_entry" "$desktop_entry" "$menu_entry"; do
+      [ ! -e "$gone" ] || fail "still there: $gone"
+    done
+    grep -q "This folder was moved here after the installation, from $target, where nothing is left now. Its entry in the list of installed programs and its 2 shortcuts, made for that place, were removed too." "$sb/out/uninstaller.log" \
+      || fail "the box does not say so: $(cat "$sb/out/uninstaller.log")"
+    after=$(snapshot)
+    [ "$before" = "$after" ] || fail "the root differs from before the installation:
+$(diff <(echo "$before") <(echo "$after") || true)"
     ;;
   *)
     fail "unknown scenario"

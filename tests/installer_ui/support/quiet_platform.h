@@ -38,9 +38,10 @@ class QuietPlatform final : public Platform {
     std::string executable_path() override { return real_->executable_path(); }
     bool start_elevated(const ElevatedStart&) override { return false; }
     void exit_process(int) override {}
-    bool kill_processes_of_program(const std::string& program_path) override {
+    ElevatedRun run_elevated(const ElevatedStart&) override { return {}; }
+    bool end_processes_of_program(FolderHandle& folder, const std::string& name) override {
         std::lock_guard lock(mutex_);
-        kills_.push_back(program_path);
+        kills_.push_back(folder.path() + "/" + name);
         return true;
     }
     bool grant_users_full_control(const std::string&, std::chrono::milliseconds) override {
@@ -96,6 +97,9 @@ class QuietPlatform final : public Platform {
     bool write_shell_link(const ShellLink& link) override { return real_->write_shell_link(link); }
     bool shell_link_icon_beside_program() const override {
         return real_->shell_link_icon_beside_program();
+    }
+    std::optional<std::string> shell_link_icon_bytes() override {
+        return real_->shell_link_icon_bytes();
     }
     std::unique_ptr<RegistryKey> create_registry_key(RegistryRoot root,
                                                      const std::string& path) override {
