@@ -6,6 +6,7 @@
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
+#include "installer/sysops/unfinished_files.h"
 #include "installer/sysops/uninstall_script.h"
 
 namespace varnel {
@@ -66,6 +67,9 @@ class Removal {
         // whatever runs from it is left alone.
         if (dir.is_running_program(own_name_)) close_process(request_.program_path);
 
+        step([&] {
+            remove_unfinished_files(dir, own_installation_files(request_.payload_files, cfg_));
+        });
         step([&] { remove_payload(dir); });
         step([&] { remove_own_file(dir); });
         if (program_left_) {

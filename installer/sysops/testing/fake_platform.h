@@ -85,6 +85,8 @@ class FakePlatform final : public Platform {
     // Registry.
     bool key_create_fails = false;
     std::optional<std::size_t> failing_registry_write;  // 0-based index among value writes
+    // Counts the value writes from 0 again (for failing_registry_write).
+    void reset_registry_write_count() { registry_write_count_ = 0; }
     std::vector<std::pair<RegistryRoot, std::string>> keys_created;
     std::vector<RegistryWrite> registry_writes;  // successful ones, in order
     // The keys as they stand: (root, key) -> value name -> data (dwords as decimal text).
