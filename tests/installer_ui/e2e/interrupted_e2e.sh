@@ -67,7 +67,8 @@ case "$scenario" in
     byte=$(od -An -t u1 -j "$offset" -N 1 "$copy" | tr -d ' ')
     printf "\\x$(printf %02x $((byte ^ 0xff)))" | dd of="$copy" bs=1 seek="$offset" conv=notrunc status=none
     for sig in TERM HUP INT; do
-      unshare --pid --fork --mount-proc --kill-child "$copy" &
+      # SIGINT at its default, as from a terminal (a script's background job has it ignored).
+      env --default-signal=INT unshare --pid --fork --mount-proc --kill-child "$copy" &
       program_pid=$!
       wait_window '^Error$' 30 >/dev/null || fail "SIG$sig: no damaged box"
       pid=$(installer_pid)
@@ -79,6 +80,19 @@ case "$scenario" in
       program_pid=""
       [ -z "$(ls -A "$TMPDIR")" ] || fail "SIG$sig: left in the temporary folder: $(ls -A "$TMPDIR")"
     done
+    # Started as `nohup` starts it, SIGHUP ignored: a hang-up leaves the box standing, and the
+    # installer still ends on SIGTERM, by SIGTERM.
+    env --ignore-signal=HUP unshare --pid --fork --mount-proc --kill-child "$copy" &
+    program_pid=$!
+    box=$(wait_window '^Error$' 30) || fail "nohup: no damaged box"
+    pid=$(installer_pid)
+    kill -HUP "$pid"
+    kill -TERM "$pid"
+    wait_program_end 5 || fail "nohup: the installer did not end on SIGTERM"
+    rc=0
+    wait "$program_pid" || rc=$?
+    program_pid=""
+    [ "$rc" = $((128 + 15)) ] || fail "nohup: ended with $rc, not by SIGTERM (a hang-up ended it?)"
     ;;
   sigkill-sweep)
     # Killed on its first rename inside the copy: the program file being written stands
