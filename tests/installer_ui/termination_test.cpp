@@ -78,6 +78,18 @@ std::optional<int> wait_for_end(const Helper& h) {
     return std::nullopt;
 }
 
+// Whether the process ignores `sig` now (the SigIgn mask of /proc/PID/status).
+bool ignores(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1u;
+    }
+    ADD_FAILURE() << "no SigIgn line for " << pid;
+    return false;
+}
+
 void close_pipes(const Helper& h) {
     ::close(h.to_child);
     ::close(h.from_child);
@@ -112,13 +124,20 @@ TEST(Termination, TheFirstSignalEndsTheProcessAndRemovesWhatItLeft) {
         if (c.folder_named) args.push_back(folder);
         const Helper h = start_helper(args, c.ignored_on_entry);
         ASSERT_TRUE(fs::exists(file));
+        // Signals sent back to back are handled last first: whether the one ignored on entry
+        // is still ignored is read from the process itself.
+        for (int sig : {SIGTERM, SIGHUP, SIGINT})
+            EXPECT_EQ(ignores(h.pid, sig), sig == c.ignored_on_entry) << "signal " << sig;
         for (int sig : c.sent) ASSERT_EQ(::kill(h.pid, sig), 0);
         const std::optional<int> status = wait_for_end(h);
         close_pipes(h);
-        ASSERT_TRUE(status) << "still running " << std::chrono::seconds(kEndLimit).count()
-                            << " s after the signal";
-        ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << *status;
-        EXPECT_EQ(WTERMSIG(*status), c.ends_by);
+        if (!status) {
+            ADD_FAILURE() << "still running " << std::chrono::seconds(kEndLimit).count()
+                          << " s after the signal";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.ends_by)
+            << "wait status " << *status << ", expected the end by signal " << c.ends_by;
         EXPECT_FALSE(fs::exists(file)) << "the unfinished file stayed";
         EXPECT_EQ(fs::exists(folder), !c.folder_named)
             << "the named folder must go, and only a named one";

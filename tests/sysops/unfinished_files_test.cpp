@@ -82,12 +82,14 @@ TEST(UnfinishedFiles, OnlyTheProductsUnfinishedFilesAreRemovedFromTheFolderAndIt
     EXPECT_TRUE(fs::exists(dir / "target"));
 }
 
-// The temporary files of `dir` (a writer's, not yet renamed).
+// The temporary files of `dir`: the writer's new file, not yet renamed (".libanalyzer.so."
+// and six characters).
 std::vector<std::string> temporary_files(const std::string& dir) {
+    const std::string prefix = ".libanalyzer.so.";
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (is_unfinished_file_of(name, "libanalyzer.so")) names.push_back(name);
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) names.push_back(name);
     }
     return names;
 }

@@ -86,6 +86,10 @@ case "$scenario" in
     program_pid=$!
     box=$(wait_window '^Error$' 30) || fail "nohup: no damaged box"
     pid=$(installer_pid)
+    # Two signals sent back to back are handled last first: whether the hang-up is still
+    # ignored is read from the process itself (bit 1 of its SigIgn mask).
+    sig_ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$pid/status")
+    (( (16#$sig_ignored & 1) == 1 )) || fail "nohup: the installer no longer ignores SIGHUP"
     kill -HUP "$pid"
     kill -TERM "$pid"
     wait_program_end 5 || fail "nohup: the installer did not end on SIGTERM"
