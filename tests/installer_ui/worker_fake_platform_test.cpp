@@ -172,6 +172,22 @@ TEST_F(FakeWorkerFixture, AnInstalledFileThatDiffersFromItsSourceIsCopiedAgain) 
     EXPECT_EQ(fake.file(kTarget + "\\analyzer.dll"), "analyzer");
 }
 
+// Another installer holds the installation folder: this one waits for it before it copies
+// anything, and holds the folder itself until the entry is written.
+TEST_F(FakeWorkerFixture, ASecondInstallerIntoTheSameFolderWaitsForTheFirst) {
+    fake.folders_held_elsewhere.insert(kTarget);
+    const auto boxes = install();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Done");
+    const auto at = [&](const std::string& event) {
+        return std::find(fake.events.begin(), fake.events.end(), event) - fake.events.begin();
+    };
+    const auto waited = at("wait for " + kTarget);
+    ASSERT_LT(waited, static_cast<long>(fake.events.size())) << "no wait for the folder";
+    EXPECT_LT(at("hold " + kTarget), waited);
+    EXPECT_LT(waited, at("copy " + kTarget + "\\main.exe"));
+}
+
 // The summary names what was not written: the uninstall script, the uninstall entry (any of
 // its nine values failing), or both.
 TEST_F(FakeWorkerFixture, TheSummaryNamesAMissingUninstallScriptAndEntry) {

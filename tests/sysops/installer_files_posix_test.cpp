@@ -71,6 +71,35 @@ TEST(InstallerFilesPosix, TwoInstallersAtOnceLeaveAnEntryThatNamesOneFolder) {
     }
 }
 
+// Whether another process can hold `folder` without waiting right now (0: it can, 1: it is
+// held, 2: an error).
+int try_hold_in_another_process(const std::string& folder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string error;
+        const auto hold = platform().hold_folder(folder, false, error);
+        ::_exit(hold ? 0 : error.empty() ? 1 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
+// One installer at a time holds an installation folder; the hold ends with its holder.
+TEST(InstallerFilesPosix, AnInstallationFolderIsHeldByOneInstallerAtATime) {
+    testing::TempDir tmp;
+    const std::string folder = tmp / "Qor Lumet";
+    fs::create_directories(folder);
+    EXPECT_EQ(try_hold_in_another_process(folder), 0);
+    std::string error;
+    auto hold = platform().hold_folder(folder, false, error);
+    ASSERT_TRUE(hold) << error;
+    EXPECT_EQ(try_hold_in_another_process(folder), 1);
+    hold.reset();
+    EXPECT_EQ(try_hold_in_another_process(folder), 0);
+    EXPECT_EQ(try_hold_in_another_process(tmp / "missing"), 2);
+}
+
 // The modes of what the installer makes: the installation folder and its parents, a folder
 // of the payload, a program file, a registry key's folder.
 std::map<std::string, mode_t> modes_made_under_umask(mode_t mask, const std::string& base) {
