@@ -51,6 +51,14 @@ install_to_done() {
   [ "$rc" = 0 ] || fail "the installer ended with $rc"
 }
 
+# The names of the windows shown, for a failure's message.
+shown_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    printf '[%s] ' "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
+
 unpack_folders() { find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'varnel-*' 2>/dev/null; }
 # The hidden files a writer makes beside a file before renaming it over the name.
 half_written() { find "$1" -name '.*.??????' 2>/dev/null; }
@@ -142,13 +150,19 @@ case "$scenario" in
       xdotool mousemove --window "$a" "${INSTALL[@]}" click 1 mousemove --window "$b" "${INSTALL[@]}" click 1
       # Each Done box closed as it comes; both installers end.
       both_ended() { ! kill -0 "$pid_a" 2>/dev/null && ! kill -0 "$pid_b" 2>/dev/null; }
+      # Return goes only to a Done box that has the focus: in the other installer's window
+      # it would press whatever button has the focus there.
       close_a_done_box() {
         local box
-        box=$(visible_window '^Done$') && press_return_in "$box"
+        if box=$(visible_window '^Done$'); then
+          xdotool windowfocus --sync "$box" 2>/dev/null || true
+          [ "$(xdotool getwindowfocus 2>/dev/null)" != "$box" ] || xdotool key --clearmodifiers Return
+        fi
         both_ended
       }
       program_pid=$pid_a
-      wait_until 120 close_a_done_box || fail "run $run: the installers did not both finish"
+      wait_until 120 close_a_done_box ||
+        fail "run $run: the installers did not both finish; windows shown: $(shown_windows)"
       wait "$pid_a" || true
       wait "$pid_b" || true
       program_pid=""
