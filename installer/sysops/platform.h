@@ -25,12 +25,22 @@ namespace varnel {
 // The two registry roots that the uninstall entry may go under.
 enum class RegistryRoot { LocalMachine, CurrentUser };
 
-// An open registry key; closed when destroyed. Each write returns false on failure.
+// An open registry key, held against other installers from its opening until it is destroyed
+// (a second one waits). Each write returns false on failure. Where the key can be written
+// whole (POSIX: one file), the writes are gathered and commit() puts them in place in one
+// replacement; elsewhere each write goes in at once and commit() only reports success.
 class RegistryKey {
   public:
     virtual ~RegistryKey() = default;
     virtual bool set_string(const std::string& name, const std::string& value) = 0;  // REG_SZ
     virtual bool set_dword(const std::string& name, std::uint32_t value) = 0;        // REG_DWORD
+    virtual bool commit() { return true; }
+};
+
+// A folder held against other runs of the installer until this goes.
+class FolderHold {
+  public:
+    virtual ~FolderHold() = default;
 };
 
 // What stands at a path, a link not followed.
@@ -212,6 +222,15 @@ class Platform {
     // either cannot be opened.
     virtual std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
                                                                const std::string& dst) = 0;
+    // Holds the existing folder `path` against other runs of the installer that hold it
+    // (POSIX: flock on the folder); with `wait` false, nullptr at once when another run
+    // holds it. nullptr with the reason when the folder cannot be opened. Where the platform
+    // has no such hold, an empty one is given.
+    virtual std::unique_ptr<FolderHold> hold_folder(const std::string& path, bool wait,
+                                                    std::string& error) {
+        (void)path, (void)wait, (void)error;
+        return std::make_unique<FolderHold>();
+    }
     // A writer for copying files into the tree below `dst_root` (made with its parents on the
     // first copy when it is missing).
     virtual std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) = 0;

@@ -196,12 +196,12 @@ class PosixPlatform final : public Platform {
             error = std::make_error_code(std::errc::no_such_file_or_directory).message();
             return false;
         }
-        std::error_code ec;
-        fs::create_directories(path, ec);
-        if (!ec && fs::is_directory(path, ec)) return true;
-        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-        error = ec.message();
-        return false;
+        return posix::make_folders(path, posix::kFolderMode, error);
+    }
+
+    std::unique_ptr<FolderHold> hold_folder(const std::string& path, bool wait,
+                                            std::string& error) override {
+        return posix::hold_folder(path, wait, error);
     }
 
     bool replace_file(const std::string& path, std::string_view bytes) override {

@@ -108,10 +108,13 @@ bool create_shortcut(const std::string& target, const std::string& shortcut_path
 // Writes Uninstall_<APP_NAME>.vbs into `install_dir` (UTF-16LE with BOM, UTF-8 when that
 // fails; each as a new file renamed over the name, so a link planted there is replaced and
 // never written through), deletes an old Uninstall_<APP_NAME>.bat, and writes the uninstall entry's
-// nine values in order, stopping silently at the first failing write. Returns the script's path,
-// also when it could not be written. Never throws.
+// nine values in order, stopping silently at the first failing write; the key is held against
+// other installers while it is written, and where it can be (POSIX) it is written whole in one
+// replacement. Returns the script's path, also when it could not be written; `entry_written`
+// (when given) learns whether the whole entry was written. Never throws.
 std::string register_uninstaller(const std::string& install_dir, const std::string& exe_path,
-                                 const Config& cfg = shipped_config());
+                                 const Config& cfg = shipped_config(),
+                                 bool* entry_written = nullptr);
 
 // --- payload and icon ------------------------------------------------------------------
 

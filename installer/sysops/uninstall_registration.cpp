@@ -23,13 +23,14 @@ void write_script(Platform& p, const std::string& path, const std::string& text)
     }
 }
 
-// Writes the values in order; the first failing write ends the step.
-void write_entry(Platform& p, const Config& cfg, const std::string& install_dir,
+// Writes the values in order, the key held against other installers from its opening to its
+// commit; the first failing write ends the step. True when the whole entry was written.
+bool write_entry(Platform& p, const Config& cfg, const std::string& install_dir,
                  const std::string& exe_path, const std::string& uninstall_cmd) {
     const RegistryRoot root =
         cfg.require_admin ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
     std::unique_ptr<RegistryKey> key = p.create_registry_key(root, cfg.reg_uninstall_path);
-    if (!key) return;
+    if (!key) return false;
     const std::pair<const char*, const std::string*> strings[] = {
         {"DisplayName", &cfg.app_name},
         {"DisplayVersion", &cfg.app_version},
@@ -40,17 +41,17 @@ void write_entry(Platform& p, const Config& cfg, const std::string& install_dir,
         {"QuietUninstallString", &uninstall_cmd},
     };
     for (const auto& [name, value] : strings) {
-        if (!key->set_string(name, *value)) return;
+        if (!key->set_string(name, *value)) return false;
     }
-    if (!key->set_dword("NoModify", 1)) return;
-    (void)key->set_dword("NoRepair", 1);
+    return key->set_dword("NoModify", 1) && key->set_dword("NoRepair", 1) && key->commit();
 }
 
 }  // namespace
 
 std::string register_uninstaller(const std::string& install_dir, const std::string& exe_path,
-                                 const Config& cfg) {
+                                 const Config& cfg, bool* entry_written) {
     Platform& p = platform();
+    if (entry_written != nullptr) *entry_written = false;
     const std::string uninstaller_path =
         join_path(p, install_dir, "Uninstall_" + cfg.app_name + ".vbs");
     try {
@@ -67,7 +68,8 @@ std::string register_uninstaller(const std::string& install_dir, const std::stri
 
         const std::string uninstall_cmd = "\"" + wscript_path + "\" \"" + uninstaller_path + "\"";
         try {
-            write_entry(p, cfg, install_dir, exe_path, uninstall_cmd);
+            const bool written = write_entry(p, cfg, install_dir, exe_path, uninstall_cmd);
+            if (entry_written != nullptr) *entry_written = written;
         } catch (...) {
             // The values written so far stay; nothing is reported.
         }

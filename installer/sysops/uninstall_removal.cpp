@@ -6,6 +6,7 @@
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
+#include "installer/sysops/unfinished_files.h"
 #include "installer/sysops/uninstall_script.h"
 
 namespace varnel {
@@ -72,6 +73,9 @@ class Removal {
         // name since is not ours and whatever runs from it is left alone.
         if (dir.is_running_program(own_name_)) close_process(dir, own_name_);
 
+        step([&] {
+            remove_unfinished_files(dir, own_installation_files(request_.payload_files, cfg_));
+        });
         step([&] { remove_payload(dir); });
         // The program stays while other program files do: it is the way to run the uninstaller
         // again, which the entry and the shortcuts start.

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "installer/sysops/created_files_removal.h"
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
@@ -108,13 +109,9 @@ void InstallerWindow::on_cancel() {
 void InstallerWindow::fatal(const QString& title, const QString& message) {
     try {
         post([this, title, message] {
-            // Last recorded first: the shortcuts go before the program they point at.
-            Platform& sys = platform();
-            std::string ignored;
-            for (auto it = created_files.rbegin(); it != created_files.rend(); ++it) {
-                // A file that cannot be deleted is skipped.
-                if (sys.is_regular_file(*it)) sys.remove_file(*it, ignored);
-            }
+            // Last recorded first: the shortcuts go before the program they point at. A file
+            // that cannot be deleted is skipped.
+            remove_created_files(platform(), created_files, created_files_folder);
             _spinner_stop();
             _stop_license_blink();
             show_box(QMessageBox::Critical, title, message);

@@ -14,6 +14,7 @@
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
+#include "installer/sysops/unfinished_files.h"
 #include "installer/ui/animated_copy.h"
 #include "installer/ui/install_check.h"
 #include "installer/ui/installer_window.h"
@@ -39,6 +40,7 @@ struct InstallerWindow::PayloadSource {
 void InstallerWindow::_run_installation(std::string install_dir, bool want_desktop_shortcut,
                                         bool want_start_menu_shortcut, bool want_launch_after) {
     Platform& sys = platform();
+    created_files_folder = install_dir;
     try {
         // 1. End running copies of the program.
         update_progress(15, QStringLiteral("Closing previous version..."));
@@ -55,6 +57,14 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
             fatal(QStringLiteral("Error"), QStringLiteral("Could not create the folder."));
             return;
         }
+        // One installer at a time in a folder: a second one waits here until the first ends.
+        std::string hold_error;
+        std::unique_ptr<FolderHold> folder_held = sys.hold_folder(install_dir, false, hold_error);
+        if (!folder_held && hold_error.empty()) {
+            update_progress(40, QStringLiteral("Waiting for the other installation into this "
+                                               "folder to finish..."));
+            folder_held = sys.hold_folder(install_dir, true, hold_error);
+        }
 
         // 4. The payload: find it, check it, copy it.
         update_progress(50, QStringLiteral("Copying files..."));
@@ -68,6 +78,7 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
         }
         close_process(dest_exe);
         sys.sleep_for(kSettleAfterClose);
+        _remove_unfinished_files(payload, install_dir);
         if (!_copy_payload(payload, install_dir, dest_exe)) return;
 
         // 5. Optional write access for ordinary users.
@@ -84,9 +95,11 @@ void InstallerWindow::_run_installation(std::string install_dir, bool want_deskt
 
         // 7. The uninstall script and entry; their failures are not the installation's.
         update_progress(82, QStringLiteral("Registering in the system..."));
-        const std::string script = register_uninstaller(install_dir, dest_exe, cfg);
+        bool entry_written = false;
+        const std::string script = register_uninstaller(install_dir, dest_exe, cfg, &entry_written);
         // The summary names what is missing, as it does for the links.
         if (!sys.is_regular_file(script)) not_created << QStringLiteral("uninstall script");
+        if (!entry_written) not_created << QStringLiteral("uninstall entry");
 
         // 8. Done.
         update_progress(100, QStringLiteral("Installation complete!"));
@@ -125,6 +138,18 @@ InstallerWindow::PayloadSource InstallerWindow::_locate_payload() {
         }
     }
     return payload;
+}
+
+// What an earlier run that was killed while it wrote left in the folder: its half-written files
+// under their temporary names. With the folder held, no other installer is writing them.
+void InstallerWindow::_remove_unfinished_files(const PayloadSource& payload,
+                                               const std::string& install_dir) {
+    std::string error;
+    const std::unique_ptr<FolderHandle> folder = platform().open_folder(install_dir, error);
+    if (!folder) return;
+    std::vector<qor::ShippedFile> recorded =
+        payload.record.value_or(std::vector<qor::ShippedFile>{});
+    remove_unfinished_files(*folder, own_installation_files(recorded, cfg));
 }
 
 // Each file is written beside its name and renamed over it, so an older installation's files

@@ -148,6 +148,7 @@ class InstallerWindow {
     struct PayloadSource;
     bool _wait_for_agreement();  // false: the installation was cancelled
     PayloadSource _locate_payload();
+    void _remove_unfinished_files(const PayloadSource& payload, const std::string& install_dir);
     bool _copy_payload(const PayloadSource& payload, const std::string& install_dir,
                        const std::string& dest_exe);  // false: failed and reported
     QStringList _create_shortcuts(const std::string& install_dir, const std::string& dest_exe,
@@ -179,6 +180,8 @@ class InstallerWindow {
     // Appended by the worker only; read by the failure action it posts after its last
     // append.
     std::vector<std::string> created_files;
+    // The installation folder of created_files: those inside it are removed through it.
+    std::string created_files_folder;
     bool install_started = false;
 
     // Widgets of the window that later steps change after it is laid out.

@@ -63,20 +63,23 @@ QString temporary_folder() {
 #endif
 }
 
-PayloadExtraction::PayloadExtraction(const CarriedPayload& payload, const QString& folder_name)
+PayloadExtraction::PayloadExtraction(const CarriedPayload& payload, const QString& folder_name,
+                                     const std::function<void(const QString&)>& on_folder_made)
     : temporary_folder_(varnel::temporary_folder()) {
-    unpack(payload, folder_name);
+    unpack(payload, folder_name, on_folder_made);
     if (!ok()) remove();
 }
 
-void PayloadExtraction::unpack(const CarriedPayload& payload, const QString& folder_name) {
+void PayloadExtraction::unpack(const CarriedPayload& payload, const QString& folder_name,
+                               const std::function<void(const QString&)>& on_folder_made) {
     failure_ = Failure::temporary_folder;
-    dir_ = std::make_unique<QTemporaryDir>(temporary_folder_ + QStringLiteral("/varnel-XXXXXX"));
-    if (!dir_->isValid()) {
-        error_ = dir_->errorString();
+    dir_ = std::make_unique<UnpackFolder>(QFile::encodeName(temporary_folder_).toStdString());
+    if (dir_->path().empty()) {
+        error_ = QString::fromLocal8Bit(dir_->error());
         return;
     }
-    const QDir target(QDir(dir_->path()).filePath(folder_name));
+    if (on_folder_made) on_folder_made(path());
+    const QDir target(QDir(path()).filePath(folder_name));
     for (const CarriedFile& carried : payload.files) {
         // Recorded paths are plain relative ones ('/' between folders, no "." or ".."):
         // each stays inside the folder.
@@ -98,7 +101,7 @@ void PayloadExtraction::unpack(const CarriedPayload& payload, const QString& fol
 PayloadExtraction::~PayloadExtraction() { remove(); }
 
 QString PayloadExtraction::path() const {
-    return dir_ && dir_->isValid() ? dir_->path() : QString();
+    return dir_ ? QFile::decodeName(dir_->path().c_str()) : QString();
 }
 
 void PayloadExtraction::remove() {

@@ -1,16 +1,18 @@
 // The installer program's packaging at run time: the carried payload, once checked
 // (carried_payload.h), is unpacked into a private, uniquely named folder below the temporary
-// folder, which is removed again when the installer ends. Every file keeps its recorded path
+// folder, held for the run's life and removed again when the installer ends (unpack_folder.h:
+// a later run removes the folder of a run that was killed). Every file keeps its recorded path
 // below the payload folder (FOLDER_NAME); all of them are made executable, since the program
 // folder holds the launcher and the libraries it loads. Each file is read back once written
 // and must have its recorded digest.
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "installer/ui/carried_payload.h"
+#include "installer/ui/unpack_folder.h"
 
 namespace varnel {
 
@@ -26,7 +28,10 @@ class PayloadExtraction {
         damaged,           // a file written does not read back with its recorded digest
     };
 
-    PayloadExtraction(const CarriedPayload& payload, const QString& folder_name);
+    // `on_folder_made` learns the folder's path once it exists, before anything is written
+    // into it (so that an installer told to end meanwhile removes it).
+    PayloadExtraction(const CarriedPayload& payload, const QString& folder_name,
+                      const std::function<void(const QString&)>& on_folder_made = {});
     ~PayloadExtraction();
     PayloadExtraction(const PayloadExtraction&) = delete;
     PayloadExtraction& operator=(const PayloadExtraction&) = delete;
@@ -45,12 +50,13 @@ class PayloadExtraction {
     void remove();
 
   private:
-    void unpack(const CarriedPayload& payload, const QString& folder_name);
+    void unpack(const CarriedPayload& payload, const QString& folder_name,
+                const std::function<void(const QString&)>& on_folder_made);
 
     Failure failure_ = Failure::none;
     QString error_;
     QString temporary_folder_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<UnpackFolder> dir_;
 };
 
 }  // namespace varnel

@@ -5,13 +5,11 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "installer/sysops/unfinished_files.h"
@@ -25,17 +23,29 @@
 namespace varnel {
 namespace {
 
-std::mutex g_folder_mutex;
-std::condition_variable g_folder_known_cv;
-std::optional<std::string> g_folder;  // nullopt until the entry says which folder it is
+// Never destroyed: the signal thread may still use them while the process exits.
+std::mutex& folder_mutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::string& termination_folder() {
+    static auto* folder = new std::string;
+    return *folder;
+}
 
 void remove_what_this_run_left() {
     remove_unfinished_files_for_good();
-    std::unique_lock lock(g_folder_mutex);
-    if (g_folder && !g_folder->empty()) {
+    std::string folder;
+    {
+        std::lock_guard lock(folder_mutex());
+        folder = termination_folder();
+    }
+    if (!folder.empty()) {
         std::error_code ignored;
-        // remove_all takes links away as links; it never follows them.
-        std::filesystem::remove_all(*g_folder, ignored);
+        // remove_all takes links away as links; it never follows them. What an unpack still
+        // running adds meanwhile is swept by the next run, as the folder's lock ends with
+        // this process.
+        std::filesystem::remove_all(folder, ignored);
     }
 }
 
@@ -56,11 +66,6 @@ void act_on_signals() {
         if (errno != EINTR) return;
     }
     const int sig = byte;
-    {
-        // An unpack still running is let finish, so that its folder is known and removed.
-        std::unique_lock lock(g_folder_mutex);
-        g_folder_known_cv.wait(lock, [] { return g_folder.has_value(); });
-    }
     remove_what_this_run_left();
     std::fflush(nullptr);
     // Ended by the signal itself, as the sender expects.
@@ -68,6 +73,9 @@ void act_on_signals() {
     ::kill(::getpid(), sig);
     ::_exit(128 + sig);
 }
+
+// Qt ends the process with exit() when its X connection breaks (the X server ended, xkill).
+extern "C" void remove_on_exit() { remove_what_this_run_left(); }
 #endif
 
 // DestroyNotify of the X protocol: the window's id at bytes 8 to 11.
@@ -103,20 +111,23 @@ void watch_for_termination() {
     if (g_signal_pipe[0] >= 0) return;
     if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
     std::thread(act_on_signals).detach();
+    std::atexit(remove_on_exit);
     struct sigaction action {};
     action.sa_handler = on_termination_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &action, nullptr);
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction before {};
+        // `nohup varnel &`: the shell's choice to ignore a hang-up is kept.
+        if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &action, nullptr);
+    }
 #endif
 }
 
 void set_termination_folder(const std::string& path) {
-    {
-        std::lock_guard lock(g_folder_mutex);
-        g_folder = path;
-    }
-    g_folder_known_cv.notify_all();
+    std::lock_guard lock(folder_mutex());
+    termination_folder() = path;
 }
 
 void end_installer_now(int exit_code) {

@@ -43,9 +43,9 @@ int fail_before_window(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     // Told to end from outside, the installer removes what it unpacked and half wrote first.
     varnel::watch_for_termination();
+    QApplication app(argc, argv);
     varnel::watch_for_foreign_window_destruction();
 
     varnel::PayloadReading carried = varnel::read_carried_payload();
@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     // running does not keep the process alive.
     auto* window = new varnel::InstallerWindow(splash.get());
 
-    varnel::PayloadExtraction payload(*carried.payload,
-                                      QString::fromStdString(varnel::shipped_config().folder_name));
-    varnel::set_termination_folder(payload.path().toStdString());
+    varnel::PayloadExtraction payload(
+        *carried.payload, QString::fromStdString(varnel::shipped_config().folder_name),
+        [](const QString& folder) { varnel::set_termination_folder(folder.toStdString()); });
     if (!payload.ok()) {
         // Without its files the installation could only fail later with a misleading
         // "Program file not found"; say what went wrong while nothing has been made yet.
@@ -91,11 +91,9 @@ int main(int argc, char** argv) {
     varnel::set_packager_extraction_dir(std::nullopt);
     varnel::set_packager_payload_files(std::nullopt);
     payload.remove();
-    if (window->worker_running()) {
-        // The installation worker does not keep the process alive.
-        std::fflush(nullptr);
-        std::_Exit(EXIT_SUCCESS);
-    }
+    // The installation worker does not keep the process alive (a cancel confirmed during the
+    // copy): the file it is writing goes with it.
+    if (window->worker_running()) varnel::end_installer_now(EXIT_SUCCESS);
     delete window;
     return EXIT_SUCCESS;
 }

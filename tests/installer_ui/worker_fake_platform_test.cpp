@@ -172,14 +172,49 @@ TEST_F(FakeWorkerFixture, AnInstalledFileThatDiffersFromItsSourceIsCopiedAgain) 
     EXPECT_EQ(fake.file(kTarget + "\\analyzer.dll"), "analyzer");
 }
 
-// The summary names what was not written: here the uninstall script.
-TEST_F(FakeWorkerFixture, TheSummaryNamesAMissingUninstallScript) {
-    fake.unwritable.insert(kTarget + "\\Uninstall_Qor Lumet.vbs");
+// Another installer holds the installation folder: this one waits for it before it copies
+// anything, and holds the folder itself until the entry is written.
+TEST_F(FakeWorkerFixture, ASecondInstallerIntoTheSameFolderWaitsForTheFirst) {
+    fake.folders_held_elsewhere.insert(kTarget);
     const auto boxes = install();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Done");
-    EXPECT_TRUE(boxes[0].text.endsWith("\n\nNot created: uninstall script"))
-        << boxes[0].text.toStdString();
+    const auto at = [&](const std::string& event) {
+        return std::find(fake.events.begin(), fake.events.end(), event) - fake.events.begin();
+    };
+    const auto waited = at("wait for " + kTarget);
+    ASSERT_LT(waited, static_cast<long>(fake.events.size())) << "no wait for the folder";
+    EXPECT_LT(at("hold " + kTarget), waited);
+    EXPECT_LT(waited, at("copy " + kTarget + "\\main.exe"));
+}
+
+// The summary names what was not written: the uninstall script, the uninstall entry (any of
+// its nine values failing), or both.
+TEST_F(FakeWorkerFixture, TheSummaryNamesAMissingUninstallScriptAndEntry) {
+    struct Case {
+        bool script_fails;
+        std::optional<std::size_t> failing_value;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {true, std::nullopt, "\n\nNot created: uninstall script"},
+        {false, 0, "\n\nNot created: uninstall entry"},
+        {false, 8, "\n\nNot created: uninstall entry"},
+        {true, 3, "\n\nNot created: uninstall script, uninstall entry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        fake.unwritable.clear();
+        if (c.script_fails) fake.unwritable.insert(kTarget + "\\Uninstall_Qor Lumet.vbs");
+        const std::size_t seen = answerer.boxes().size();
+        const auto boxes = install({}, [&] {
+            fake.failing_registry_write = c.failing_value;
+            fake.reset_registry_write_count();
+        });
+        ASSERT_EQ(boxes.size(), seen + 1);
+        EXPECT_EQ(boxes.back().title, "Done");
+        EXPECT_TRUE(boxes.back().text.endsWith(c.ending)) << boxes.back().text.toStdString();
+    }
 }
 
 // A root folder typed as the installation folder is refused before anything is done; the

@@ -91,6 +91,7 @@ TEST_F(IniRegistryTest, ValuesRoundTripWhateverTheyHold) {
     EXPECT_TRUE(key->set_string("Empty", ""));
     EXPECT_FALSE(key->set_string("bad=name", "x"));
     EXPECT_FALSE(key->set_string("", "x"));
+    ASSERT_TRUE(key->commit());
     const auto values = posix::read_ini_key(root(RegistryRoot::CurrentUser), "A\\B");
     ASSERT_TRUE(values);
     ASSERT_EQ(values->size(), 3u);

@@ -267,6 +267,20 @@ TEST_F(UninstallPosixTest, UserFileKeepsTheFolderAndTheEntryOfAnotherFolderStays
                                     REG_UNINSTALL_PATH));
 }
 
+// An installer killed while it wrote left its temporary files beside the program files: they
+// are this product's and go; a look-alike of the user's own stays (and keeps the folder).
+TEST_F(UninstallPosixTest, TheInstallersUnfinishedFilesGoWithTheInstallation) {
+    const std::vector<std::string> unfinished{".liblindrel.so.Ab12Cd", ".main.000000",
+                                              ".Uninstall_Qor Lumet.vbs.xYz987"};
+    for (const std::string& name : unfinished) write(dir + "/" + name, "");
+    write(dir + "/.notes.txt.Ab12Cd", "the user's");
+    const UninstallReport report = uninstall();
+    EXPECT_EQ(report.user_files, (std::vector<std::string>{".notes.txt.Ab12Cd"}))
+        << uninstall_summary(report);
+    for (const std::string& name : unfinished) EXPECT_FALSE(fs::exists(dir + "/" + name)) << name;
+    EXPECT_EQ(read_file(dir + "/.notes.txt.Ab12Cd"), "the user's");
+}
+
 // The installer wrote its paths through a linked folder; the running program knows its file by
 // the resolved path. The entry and the shortcuts are still recognised as this installation's.
 TEST(UninstallPosixLinkedFolder, EntryAndShortcutsNamedThroughALinkAreOurs) {

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <utility>
 
+#include "installer/sysops/posix/posix_files.h"
 #include "installer/sysops/unfinished_files.h"
 
 namespace varnel::posix {
@@ -188,6 +189,9 @@ class NewFileBeside {
     // Closes the file (a write that did not make it fails here) and renames it over the
     // destination. Returns whether nothing stood at the destination's name before.
     bool commit() {
+        // On the device before its name: a power loss leaves the old file or the new one whole.
+        if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != EROFS)
+            fail("Could not write", destination_, errno);
         fd_.close_checked(destination_);
         const auto held = hold_unfinished_files();
         struct stat there {};
@@ -198,6 +202,7 @@ class NewFileBeside {
             fail("Could not replace", destination_, errno);
         forget_unfinished_file(temp_path_);
         temp_name_.clear();
+        sync_folder(folder_fd_);
         return was_new;
     }
 
@@ -294,19 +299,24 @@ int PosixTreeWriter::folder(const fs::path& rel) {
     if (const auto it = folders_.find(rel); it != folders_.end()) return it->second.get();
     if (rel.empty()) {
         // The root is the folder the user chose, links and all; it may not exist yet.
-        fs::create_directories(root_);
+        std::string error;
+        if (!make_folders(root_.string(), kFolderMode, error))
+            throw std::system_error(ENOENT, std::generic_category(), error + " " + root_.string());
         return folders_.emplace(rel, open_folder(root_, 0)).first->second.get();
     }
     const int parent = folder(rel.parent_path());
     const std::string name = rel.filename().string();
-    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
-        fail("Could not create", root_ / rel, errno);
+    // A new folder is made private, then given its mode through its own descriptor.
+    const bool made = ::mkdirat(parent, name.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) fail("Could not create", root_ / rel, errno);
     // O_NOFOLLOW: a link standing in place of the folder is refused, never entered.
     Fd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid()) {
         const int code = errno == ELOOP ? ENOTDIR : errno;
         fail("Not a folder (a link is never entered):", root_ / rel, code);
     }
+    if (made && ::fchmod(fd.get(), kFolderMode) != 0)
+        fail("Could not set the mode of", root_ / rel, errno);
     return folders_.emplace(rel, std::move(fd)).first->second.get();
 }
 

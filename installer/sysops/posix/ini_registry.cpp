@@ -1,6 +1,7 @@
 #include "installer/sysops/posix/ini_registry.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,10 +162,37 @@ std::string serialise(const std::string& key_path, const std::vector<RegistryVal
     return text;
 }
 
+// The folder of a key's file, locked (flock) while one installer reads, changes and writes
+// the key: a second one waits until the first has written it whole.
+class KeyFolderLock {
+  public:
+    explicit KeyFolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~KeyFolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    KeyFolderLock(const KeyFolderLock&) = delete;
+    KeyFolderLock& operator=(const KeyFolderLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+// The key's values are read once the key is held, changed in memory and written whole by
+// commit(): another installer sees either the old entry or the new one, never a mix.
 class IniKey final : public RegistryKey {
   public:
-    IniKey(std::string file, std::string key_path)
-        : file_(std::move(file)), key_path_(std::move(key_path)) {}
+    IniKey(std::string file, std::string key_path, std::unique_ptr<KeyFolderLock> lock,
+           std::vector<RegistryValue> values)
+        : file_(std::move(file)),
+          key_path_(std::move(key_path)),
+          lock_(std::move(lock)),
+          values_(std::move(values)) {}
 
     bool set_string(const std::string& name, const std::string& value) override {
         RegistryValue v;
@@ -183,24 +211,29 @@ class IniKey final : public RegistryKey {
     }
 
   private:
-    // Replaces the value in place or appends it, then writes the whole key anew.
+    bool commit() override {
+        return replace_file_contents(file_, serialise(key_path_, values_), 0644);
+    }
+
+  private:
+    // Replaces the value in place or appends it.
     bool store(RegistryValue value) {
         if (!usable_value_name(value.name)) return false;
-        auto values = parse_key_file(file_);
-        if (!values) return false;
         bool replaced = false;
-        for (RegistryValue& v : *values) {
+        for (RegistryValue& v : values_) {
             if (v.name == value.name) {
                 v = value;
                 replaced = true;
             }
         }
-        if (!replaced) values->push_back(std::move(value));
-        return replace_file_contents(file_, serialise(key_path_, *values), 0644);
+        if (!replaced) values_.push_back(std::move(value));
+        return true;
     }
 
     std::string file_;
     std::string key_path_;
+    std::unique_ptr<KeyFolderLock> lock_;
+    std::vector<RegistryValue> values_;
 };
 
 }  // namespace
@@ -241,15 +274,20 @@ std::unique_ptr<RegistryKey> create_ini_key(const std::string& root_folder,
                                             const std::string& key_path) {
     const std::string file = registry_key_file(root_folder, key_path);
     if (file.empty()) return nullptr;
+    std::string error;
+    if (!make_folders(fs::path(file).parent_path().string(), kFolderMode, error)) return nullptr;
     std::error_code ec;
-    fs::create_directories(fs::path(file).parent_path(), ec);
-    if (ec) return nullptr;
+    auto lock = std::make_unique<KeyFolderLock>(fs::path(file).parent_path().string());
+    if (!lock->held()) return nullptr;
+    std::optional<std::vector<RegistryValue>> values;
     if (!fs::is_regular_file(file, ec)) {
         if (!replace_file_contents(file, serialise(key_path, {}), 0644)) return nullptr;
-    } else if (!parse_key_file(file)) {
-        return nullptr;
+        values.emplace();
+    } else {
+        values = parse_key_file(file);
+        if (!values) return nullptr;
     }
-    return std::make_unique<IniKey>(file, key_path);
+    return std::make_unique<IniKey>(file, key_path, std::move(lock), std::move(*values));
 }
 
 IniKeyRead read_ini_key_checked(const std::string& root_folder, const std::string& key_path) {

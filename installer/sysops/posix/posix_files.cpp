@@ -1,6 +1,7 @@
 #include "installer/sysops/posix/posix_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,13 +45,93 @@ bool replace_file_contents(const std::string& path, std::string_view bytes, mode
         note_unfinished_file(buf.data());
     }
     const std::string tmp(buf.data());
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0;
+    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    const auto held = hold_unfinished_files();
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    forget_unfinished_file(tmp);
+    {
+        const auto held = hold_unfinished_files();
+        ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+        if (!ok) ::unlink(tmp.c_str());
+        forget_unfinished_file(tmp);
+    }
+    if (ok) {
+        const int folder_fd =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder_fd >= 0) {
+            sync_folder(folder_fd);
+            ::close(folder_fd);
+        }
+    }
     return ok;
+}
+
+void sync_folder(int folder_fd) { (void)::fsync(folder_fd); }
+
+namespace {
+
+class FlockHold final : public FolderHold {
+  public:
+    explicit FlockHold(int fd) : fd_(fd) {}
+    ~FlockHold() override { ::close(fd_); }
+    FlockHold(const FlockHold&) = delete;
+    FlockHold& operator=(const FlockHold&) = delete;
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderHold> hold_folder(const std::string& path, bool wait, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    int rc = 0;
+    while ((rc = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        if (errno != EWOULDBLOCK) error = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FlockHold>(fd);
+}
+
+bool make_folders(const std::string& path, mode_t mode, std::string& error) {
+    if (path.empty()) {
+        error = std::strerror(ENOENT);
+        return false;
+    }
+    // Each missing part from the top down: made private, then given `mode` through its own
+    // descriptor.
+    int refused = 0;
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (part.empty() || part.back() == '/') {
+        } else if (::mkdir(part.c_str(), 0700) != 0) {
+            if (errno != EEXIST) refused = errno;
+        } else {
+            const int fd = ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const bool moded = fd >= 0 && ::fchmod(fd, mode) == 0;
+            if (fd >= 0) ::close(fd);
+            if (!moded) {
+                error = std::strerror(errno);
+                return false;
+            }
+        }
+        if (end == std::string::npos) break;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::strerror(refused != 0 ? refused : errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = std::strerror(ENOTDIR);
+        return false;
+    }
+    return true;
 }
 
 std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) {

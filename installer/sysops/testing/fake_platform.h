@@ -52,8 +52,18 @@ class FakePlatform final : public Platform {
     std::vector<std::chrono::milliseconds> sleeps;
     // Every call that changes something, in order ("mkdir <p>", "write <p>", "replace <p>",
     // "copy <destination>", "remove <p>", "link <p>", "key <k>", "set <name>", "kill <n>", "sleep
-    // <ms>", "elevate <exe>", "exit <code>", "grant <p>").
+    // <ms>", "elevate <exe>", "exit <code>", "grant <p>", "hold <p>", "wait for <p>").
     std::vector<std::string> events;
+    // Folders that another installer holds: a hold without waiting is refused, one that waits
+    // is given (the other installer has ended by then).
+    std::set<std::string> folders_held_elsewhere;
+    std::unique_ptr<FolderHold> hold_folder(const std::string& path, bool wait,
+                                            std::string& error) override {
+        (void)error;
+        events.push_back((wait ? "wait for " : "hold ") + path);
+        if (!wait && folders_held_elsewhere.count(path)) return nullptr;
+        return std::make_unique<FolderHold>();
+    }
 
     std::map<std::string, std::string> env;                     // absent: unset
     std::string current_folder = "C:\\Users\\user\\Downloads";  // relative paths start here
@@ -87,6 +97,8 @@ class FakePlatform final : public Platform {
     // Registry.
     bool key_create_fails = false;
     std::optional<std::size_t> failing_registry_write;  // 0-based index among value writes
+    // Counts the value writes from 0 again (for failing_registry_write).
+    void reset_registry_write_count() { registry_write_count_ = 0; }
     std::vector<std::pair<RegistryRoot, std::string>> keys_created;
     std::vector<RegistryWrite> registry_writes;  // successful ones, in order
     // The keys as they stand: (root, key) -> value name -> data (dwords as decimal text).

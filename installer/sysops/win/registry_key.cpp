@@ -2,14 +2,47 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <utility>
+
 #include "installer/sysops/win/wide_text.h"
 
 namespace varnel::win {
 namespace {
 
+// A named mutex shared by every installer writing the same key: the registry cannot replace a
+// key in one step, so the writes of one installer are kept from mixing with another's by
+// holding this across them. A holder that ended without releasing it gives it up
+// (WAIT_ABANDONED), and the next one goes on.
+class KeyMutex {
+  public:
+    KeyMutex(RegistryRoot root, const std::string& path) {
+        // Backslashes are the namespace's own separator; the rest of the key path stays.
+        std::wstring name = L"Global\\QorLumetRegistryKey-";
+        name += root == RegistryRoot::LocalMachine ? L"HKLM-" : L"HKCU-";
+        for (const wchar_t c : to_wide(path)) name += c == L'\\' ? L'/' : c;
+        mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (mutex_ == nullptr) return;
+        const DWORD waited = WaitForSingleObject(mutex_, INFINITE);
+        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~KeyMutex() {
+        if (held_) ReleaseMutex(mutex_);
+        if (mutex_ != nullptr) CloseHandle(mutex_);
+    }
+    KeyMutex(const KeyMutex&) = delete;
+    KeyMutex& operator=(const KeyMutex&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
 class WinRegistryKey final : public RegistryKey {
   public:
-    explicit WinRegistryKey(HKEY key) : key_(key) {}
+    WinRegistryKey(HKEY key, std::unique_ptr<KeyMutex> mutex)
+        : key_(key), mutex_(std::move(mutex)) {}
     ~WinRegistryKey() override { RegCloseKey(key_); }
     WinRegistryKey(const WinRegistryKey&) = delete;
     WinRegistryKey& operator=(const WinRegistryKey&) = delete;
@@ -30,6 +63,7 @@ class WinRegistryKey final : public RegistryKey {
 
   private:
     HKEY key_;
+    std::unique_ptr<KeyMutex> mutex_;  // released after the key is closed
 };
 
 HKEY base_of(RegistryRoot root) {
@@ -41,13 +75,15 @@ bool missing(LONG rc) { return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NO
 }  // namespace
 
 std::unique_ptr<RegistryKey> create_key(RegistryRoot root, const std::string& path) {
+    auto mutex = std::make_unique<KeyMutex>(root, path);
+    if (!mutex->held()) return nullptr;
     const HKEY base = base_of(root);
     HKEY key = nullptr;
     const LONG rc =
         RegCreateKeyExW(base, to_wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) return nullptr;
-    return std::make_unique<WinRegistryKey>(key);
+    return std::make_unique<WinRegistryKey>(key, std::move(mutex));
 }
 
 RegistryRead read_string(RegistryRoot root, const std::string& path, const std::string& name,

@@ -42,8 +42,10 @@ press_return_in() {  # window
   xdotool key --clearmodifiers Return
 }
 
+# With SIGINT at its default, as from a terminal: a script's background job has it ignored, and
+# the installer keeps a signal ignored on entry.
 start_installer() {
-  unshare --pid --fork --mount-proc --kill-child "$varnel" &
+  env --default-signal=INT unshare --pid --fork --mount-proc --kill-child "$varnel" &
   program_pid=$!
   wait_installer_window
 }
