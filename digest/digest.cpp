@@ -24,6 +24,70 @@ int hex_value(char c) {
     return -1;
 }
 
+// Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF. A name that is not
+// would be read under another name (with U+FFFD in place of its bytes).
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0) low = 0xa0;
+            if (lead == 0xed) high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0) low = 0x90;
+            if (lead == 0xf4) high = 0x8f;
+        } else {
+            return false;
+        }
+        if (length > text.size() - i) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = byte(i + k);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// A name Windows reserves for a device in every folder, with any extension ("nul.txt").
+bool is_device_name(std::string_view name) {
+    std::string stem(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+           stem[3] >= '0' && stem[3] <= '9';
+}
+
+// One part of a plain relative path: a name that every system, Qt included, reads as an
+// entry of the folder it stands in and as nothing else. Not "." or ".."; no character that
+// Windows gives a meaning (a drive or stream ':', '\\', wildcards, redirections) or refuses;
+// no control character (C0, DEL, C1); no final dot or blank, which Windows drops; no device
+// name; and no leading ':', which Qt reads as its resource system.
+bool is_plain_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (name.back() == '.' || name.back() == ' ') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) return false;
+        if (std::string_view("\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+        // U+0080..U+009F, the C1 controls, are 0xc2 0x80..0x9f in UTF-8.
+        if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9f)
+            return false;
+    }
+    return !is_device_name(name);
+}
+
 std::optional<ShippedFile> parse_line(std::string_view line) {
     const auto first = line.find(' ');
     if (first == std::string_view::npos) return std::nullopt;
@@ -102,20 +166,18 @@ std::optional<std::vector<ShippedFile>> parse_manifest(std::string_view text) {
         files.push_back(*file);
         text.remove_prefix(end + 1);
     }
+    if (files.empty()) return std::nullopt;  // a program has files: an empty list is damage
     for (const ShippedFile& file : files)
         if (!seen.insert(file.path).second) return std::nullopt;
     return files;
 }
 
 bool is_safe_relative_path(std::string_view path) {
-    if (path.empty() || path.front() == '/') return false;
-    for (char c : path)
-        if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    if (path.empty() || !is_valid_utf8(path)) return false;
     std::size_t start = 0;
     for (;;) {
         const auto end = path.find('/', start);
-        const std::string_view part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
+        if (!is_plain_name(path.substr(start, end - start))) return false;
         if (end == std::string_view::npos) return true;
         start = end + 1;
     }

@@ -57,12 +57,17 @@ struct ShippedFile {
 
 // The file list as text, one file a line: digest, size, path, separated by one blank; the
 // form in which the build records it. parse_manifest gives nullopt for a text that is not
-// exactly such a list (a damaged line, a path that leaves the folder, a path twice).
+// exactly such a list (a damaged line, a path that is not a plain relative one, a path twice)
+// or that lists no file at all. The launcher, the installer and the uninstaller all read a
+// record through it, so none of them meets a path that could name anything outside the folder.
 std::string format_manifest(const std::vector<ShippedFile>& files);
 std::optional<std::vector<ShippedFile>> parse_manifest(std::string_view text);
 
-// Whether `path` is a plain relative path inside a folder: no empty, "." or ".." part, no
-// leading '/', no '\\', no control character.
+// Whether `path` is a plain relative path inside a folder, read the same on every system and
+// by Qt: valid UTF-8, '/' between its parts, each part a name that is no "." or "..", holds no
+// control character and none of \ : * ? " < > | (so no drive letter, stream or leading ':'
+// of a Qt resource), does not end in a dot or a blank, and is no Windows device name (CON,
+// NUL, COM1, ... with any extension).
 bool is_safe_relative_path(std::string_view path);
 
 }  // namespace qor

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <utility>
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -152,9 +153,35 @@ LoadAttempt load_factory(const QString& path, const std::vector<qor::ShippedFile
     const qor::ShippedFile* record = recorded(expected, path);
     if (record == nullptr) return {nullptr, "not a file the program was built with"};
     // Opened once: what is checked is what is loaded, whatever is put at its name meanwhile.
-    QFile file(path);
+    // The file is judged by its type and size before a byte of it is read, so a pipe, a
+    // device or a huge file is refused at once rather than waited on or read into memory.
+    QFile file;
+#ifdef Q_OS_UNIX
+    // No link is followed and the open never waits (a FIFO would block it until a writer came).
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {nullptr, std::strerror(errno)};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return {nullptr, "not a regular file"};
+    }
+    if (std::uint64_t(status.st_size) != record->size) {
+        ::close(fd);
+        return {nullptr, "its size differs from the build's (damaged or replaced)"};
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {nullptr, file.errorString().toStdString()};
+    }
+#else
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString().toStdString()};
-    QByteArray bytes = file.readAll();
+    if (std::uint64_t(file.size()) != record->size)
+        return {nullptr, "its size differs from the build's (damaged or replaced)"};
+#endif
+    // At most the recorded size is read: a file that grew meanwhile differs in its digest.
+    QByteArray bytes = file.read(qint64(record->size));
     if (file.error() != QFileDevice::NoError) return {nullptr, file.errorString().toStdString()};
     // A damaged file is a load failure here, never a crash inside the system loader. The
     // completeness check first: for a cut file it gives the clearer reason.

@@ -38,10 +38,12 @@ class BuildLoader {
   public:
     // `program_folder`: where the builds lie beside the launcher. `expected`: the record of
     // the builds as they were built (file name, size, digest; the program's kShippedManifest).
-    // A build is handed to the system loader only when its file is complete and has exactly
-    // the recorded content: a file of the right length whose dynamic section or program
-    // headers were damaged passes the completeness check and would crash the loader. A build
-    // the record does not name is a load failure too, since nothing tells what it holds.
+    // What stands at a build's name is judged first, before a byte of it is read: a regular
+    // file (no link followed, a pipe never waited on) of exactly the recorded size. A build is
+    // handed to the system loader only when its file is complete and has exactly the recorded
+    // content: a file of the right length whose dynamic section or program headers were
+    // damaged passes the completeness check and would crash the loader. A build the record
+    // does not name is a load failure too, since nothing tells what it holds.
     // `extraction_folder`: where a packaged one-file program unpacks its files, if the
     // program runs in that form.
     BuildLoader(QString program_folder, std::vector<qor::ShippedFile> expected,

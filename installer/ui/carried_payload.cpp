@@ -1,10 +1,15 @@
 #include "installer/ui/carried_payload.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace varnel {
 namespace {
+
+// The program image is read in pieces of this size: only the digest of it is kept.
+constexpr std::uint64_t kImagePiece = 1 << 20;
 
 std::string_view view_of(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
@@ -45,12 +50,25 @@ PayloadReading read_carried_payload(const QString& program_file) {
     const auto span = locate_payload(view_of(trailer), static_cast<std::uint64_t>(size));
     if (!span) return damaged();
 
-    // The span lies inside the file, which is the size of a program: it fits in memory.
-    if (!file.seek(qint64(span->offset))) return unreadable(file);
+    // Every byte before the trailer is digested: the program image in pieces, then the
+    // payload and the record, kept since they are used once the digest has matched. The span
+    // lies inside the file, which is the size of a program: it fits in memory.
+    if (!file.seek(0)) return unreadable(file);
+    qor::DigestBuilder digest;
+    QByteArray piece;
+    for (std::uint64_t left = span->offset; left > 0;) {
+        piece = file.read(qint64(std::min<std::uint64_t>(left, kImagePiece)));
+        if (piece.isEmpty())
+            return file.error() != QFileDevice::NoError ? unreadable(file) : damaged();
+        digest.add(piece.constData(), std::size_t(piece.size()));
+        left -= std::uint64_t(piece.size());
+    }
     CarriedPayload payload;
     payload.data = file.read(qint64(span->size()));
     if (file.error() != QFileDevice::NoError) return unreadable(file);
-    if (!payload_digest_matches(view_of(payload.data), *span)) return damaged();
+    if (std::uint64_t(payload.data.size()) != span->size()) return damaged();  // cut meanwhile
+    digest.add(payload.data.constData(), std::size_t(payload.data.size()));
+    if (!file_digest_matches(digest, *span)) return damaged();
 
     auto files = read_record(view_of(payload.data), *span);
     if (!files) return damaged();

@@ -35,8 +35,8 @@ struct PayloadReading {
 // now stands at its name.
 inline constexpr const char* kOwnProgramFile = "/proc/self/exe";
 
-// Reads the payload at the end of `program_file`: the trailer first, then the bytes it names,
-// whose digest must match before the record is read.
+// Reads the payload at the end of `program_file`: the trailer first, then every byte before
+// it (program image, payload, record), whose digest must match before the record is read.
 PayloadReading read_carried_payload(
     const QString& program_file = QString::fromLatin1(kOwnProgramFile));
 

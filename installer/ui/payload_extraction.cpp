@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+
+#include "installer/sysops/path_join.h"
+#include "installer/sysops/platform.h"
 
 namespace varnel {
 namespace {
@@ -79,16 +81,25 @@ void PayloadExtraction::unpack(const CarriedPayload& payload, const QString& fol
         return;
     }
     if (on_folder_made) on_folder_made(path());
-    const QDir target(QDir(path()).filePath(folder_name));
+    // Paths are joined as text below the extraction folder, never through QDir or QFileInfo,
+    // which take a name beginning with ':' for one of Qt's resources and an absolute one in
+    // place of the folder. Each recorded path is checked again here, where it is used.
+    Platform& system = platform();
+    const std::string target = join_path(system, dir_->path(), folder_name.toStdString());
     for (const CarriedFile& carried : payload.files) {
-        // Recorded paths are plain relative ones ('/' between folders, no "." or ".."):
-        // each stays inside the folder.
-        const QString dest = target.filePath(QString::fromStdString(carried.file.path));
-        const QString folder = QFileInfo(dest).path();
-        if (!target.mkpath(folder)) {
-            error_ = QStringLiteral("Could not create the folder ") + folder;
+        if (!qor::is_safe_relative_path(carried.file.path)) {
+            failure_ = Failure::damaged;
             return;
         }
+        const std::string dest_path = join_path(system, target, carried.file.path);
+        const std::string folder = parent_folder(system, dest_path);
+        std::string unused_reason;
+        if (!system.create_directories(folder, unused_reason)) {
+            error_ =
+                QStringLiteral("Could not create the folder ") + QString::fromStdString(folder);
+            return;
+        }
+        const QString dest = QString::fromStdString(dest_path);
         if (!write_file(dest, payload.bytes_of(carried), error_)) return;
         if (!reads_back_as(dest, carried.file)) {
             failure_ = Failure::damaged;

@@ -24,21 +24,25 @@ std::string sizes_field(std::uint64_t payload_size, std::uint64_t record_size) {
     return sizes;
 }
 
-qor::Digest digest_over(std::string_view payload_and_record, std::uint64_t payload_size) {
-    qor::DigestBuilder builder;
-    builder.add(payload_and_record);
-    builder.add(sizes_field(payload_size, payload_and_record.size() - payload_size));
-    return builder.finish();
+qor::Digest finish_digest(qor::DigestBuilder& before_trailer, std::uint64_t payload_size,
+                          std::uint64_t record_size) {
+    before_trailer.add(sizes_field(payload_size, record_size));
+    return before_trailer.finish();
 }
 
 }  // namespace
 
-std::string make_trailer(std::string_view payload_and_record, std::uint64_t payload_size) {
-    if (payload_size > payload_and_record.size())
-        throw std::invalid_argument("payload larger than payload and record");
+std::string make_trailer(std::string_view before_trailer, std::uint64_t payload_size,
+                         std::uint64_t record_size) {
+    if (payload_size > before_trailer.size() ||
+        record_size > before_trailer.size() - payload_size) {
+        throw std::invalid_argument("payload and record larger than the file");
+    }
     std::string trailer(kPayloadMagic);
-    trailer += sizes_field(payload_size, payload_and_record.size() - payload_size);
-    const qor::Digest digest = digest_over(payload_and_record, payload_size);
+    trailer += sizes_field(payload_size, record_size);
+    qor::DigestBuilder builder;
+    builder.add(before_trailer);
+    const qor::Digest digest = finish_digest(builder, payload_size, record_size);
     trailer.append(reinterpret_cast<const char*>(digest.bytes.data()), digest.bytes.size());
     return trailer;
 }
@@ -62,9 +66,8 @@ std::optional<PayloadSpan> locate_payload(std::string_view trailer, std::uint64_
     return span;
 }
 
-bool payload_digest_matches(std::string_view payload_and_record, const PayloadSpan& span) {
-    return payload_and_record.size() == span.size() &&
-           digest_over(payload_and_record, span.payload_size) == span.digest;
+bool file_digest_matches(qor::DigestBuilder& before_trailer, const PayloadSpan& span) {
+    return finish_digest(before_trailer, span.payload_size, span.record_size) == span.digest;
 }
 
 std::optional<std::vector<CarriedFile>> read_record(std::string_view payload_and_record,
@@ -92,12 +95,12 @@ std::string append_payload(std::string image, const std::vector<std::string>& pa
         record.push_back({paths[i], contents[i].size(), qor::digest_of(contents[i])});
         carried += contents[i];
     }
-    const std::uint64_t payload_size = carried.size();
-    carried += qor::format_manifest(record);
-    if (!qor::parse_manifest(carried.substr(payload_size)))
-        throw std::invalid_argument("the files cannot be recorded (a path unsafe or twice)");
+    const std::string record_text = qor::format_manifest(record);
+    if (!qor::parse_manifest(record_text))
+        throw std::invalid_argument("the files cannot be recorded (none, a path unsafe or twice)");
     image += carried;
-    image += make_trailer(carried, payload_size);
+    image += record_text;
+    image += make_trailer(image, carried.size(), record_text.size());
     return image;
 }
 

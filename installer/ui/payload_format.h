@@ -9,9 +9,12 @@
 // is the last kTrailerSize bytes of the file:
 //
 //   magic (8 bytes) | payload size (8, little-endian) | record size (8, little-endian) |
-//   digest (16) of the files, the record and the two sizes as they stand in the trailer
+//   digest (16) of every byte before the trailer (the program image, the files and the
+//   record), then of the two sizes as they stand in the trailer
 //
-// Nothing carried is read as a structure before that digest has matched. Free of Qt: the
+// The digest covers the installer's own code too: a changed byte anywhere is told before a
+// window is shown, where it could otherwise crash the installer halfway. Nothing carried is
+// read as a structure before that digest has matched. Free of Qt: the
 // build's packing tool writes the same form that the installer reads.
 #pragma once
 
@@ -39,15 +42,18 @@ struct PayloadSpan {
     std::uint64_t size() const { return payload_size + record_size; }
 };
 
-// The trailer for a payload and record of these sizes and the digest that covers them.
-std::string make_trailer(std::string_view payload_and_record, std::uint64_t payload_size);
+// The trailer for `before_trailer` (program image, payload and record) whose last
+// `payload_size` + `record_size` bytes are the payload and the record.
+std::string make_trailer(std::string_view before_trailer, std::uint64_t payload_size,
+                         std::uint64_t record_size);
 
 // The span the last kTrailerSize bytes of a file of `file_size` bytes describe; nullopt when
 // they are not our trailer or name sizes that do not fit in the file before it.
 std::optional<PayloadSpan> locate_payload(std::string_view trailer, std::uint64_t file_size);
 
-// Whether `payload_and_record` (the bytes of `span`) has the digest the trailer gives.
-bool payload_digest_matches(std::string_view payload_and_record, const PayloadSpan& span);
+// Whether the bytes before the trailer, all of them given to `before_trailer` in order, have
+// the digest the trailer gives. Adds the trailer's sizes to the builder.
+bool file_digest_matches(qor::DigestBuilder& before_trailer, const PayloadSpan& span);
 
 // A carried file: its record line and where its bytes lie in the payload.
 struct CarriedFile {

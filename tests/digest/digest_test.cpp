@@ -44,7 +44,6 @@ TEST(Manifest, ReadsBackWhatWasRecorded) {
                                          {"sub dir/Кор Люмет.png", 0, qor::digest_of("")}};
     const std::string text = qor::format_manifest(files);
     EXPECT_EQ(qor::parse_manifest(text), files);
-    EXPECT_EQ(qor::parse_manifest(""), std::vector<ShippedFile>{});
 }
 
 TEST(Manifest, RefusesADamagedRecord) {
@@ -63,16 +62,74 @@ TEST(Manifest, RefusesADamagedRecord) {
              digest + " 5 a//b\n",               // empty part
              digest + " 5 a\\b\n",               // a Windows separator
              good + good,                        // one path twice
+             std::string(),                      // no file at all
+             digest + " 5 :x/y\n",               // a Qt resource path
+             good + digest + " 5 C:x\n",         // a drive letter, on a later line
+             digest + " 5 a\xff\n",              // not UTF-8
          })
         EXPECT_FALSE(qor::parse_manifest(bad)) << bad;
 }
 
+// Only names that every system and Qt read as a plain entry of the folder pass.
 TEST(Manifest, SafeRelativePaths) {
-    for (const char* ok : {"main", "a/b/c.so", ".hidden", "a..b", "Рабочий стол/x"})
+    for (const char* ok :
+         {"main", "a/b/c.so", ".hidden", "a..b", "Рабочий стол/x", "a b/c", "lib.so.6", "x/CONSOLE",
+          "COM10", "nul_x", "emoji \xf0\x9f\x98\x80", "\xef\xbf\xbd", "\xf4\x8f\xbf\xbf"})
         EXPECT_TRUE(qor::is_safe_relative_path(ok)) << ok;
-    for (const char* bad :
-         {"", "/main", "a/", "./a", "a/./b", "a/..", "..", "a\\b", "a\nb", "a\x7f"})
-        EXPECT_FALSE(qor::is_safe_relative_path(bad)) << bad;
+    const std::string_view bad_paths[] = {
+        "",
+        "/main",
+        "a/",
+        "./a",
+        "a/./b",
+        "a/..",
+        "..",
+        "a//b",  // not inside the folder
+        ":x/y",
+        "a/:b",
+        ":",
+        "C:main",
+        "C:/main",
+        "a/b:stream",  // Qt resources, drives, streams
+        "a\\b",
+        "\\\\host/x",  // Windows separators
+        "a\nb",
+        "a\x7f",
+        "a\tb",
+        "a\xc2\x85"
+        "b",
+        "a\xc2\x9f",                  // control characters (C0, C1)
+        std::string_view("a\0b", 3),  // NUL
+        "a*",
+        "a?",
+        "a\"b",
+        "a<b",
+        "a>b",
+        "a|b",  // refused or special on Windows
+        "a.",
+        "a/b./c",
+        "a ",
+        "a /b",  // Windows drops a final dot or blank
+        "CON",
+        "con.txt",
+        "x/Nul",
+        "aux.tar.gz",
+        "PRN",
+        "COM1",
+        "lpt9.x",
+        "CON .txt",  // devices
+        "a\xff",
+        "\xc0\xaf",
+        "\xe0\x80\xaf",
+        "\xed\xa0\x80",
+        "\xf4\x90\x80\x80",  // not UTF-8
+        "\xc3",
+        "a\xe2\x82",
+        "\x80",
+        "\xf8\x88\x80\x80\x80",
+    };
+    for (const std::string_view bad : bad_paths)
+        EXPECT_FALSE(qor::is_safe_relative_path(bad)) << testing::PrintToString(std::string(bad));
 }
 
 }  // namespace

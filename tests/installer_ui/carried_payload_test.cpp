@@ -73,6 +73,11 @@ void add_to_size(std::string& bytes, std::size_t at, std::int64_t delta) {
 // installer, not as a file that could not be read.
 TEST(CarriedPayload, EveryDamageOfTheDownloadIsTold) {
     const Damage damages[] = {
+        {"the first byte of the program image", [](auto& b, auto&) { flip(b, 0, 0x01); }},
+        {"a byte inside the program image",
+         [](auto& b, auto& l) { flip(b, l.image_end / 2, 0xff); }},
+        {"the last byte of the program image",
+         [](auto& b, auto& l) { flip(b, l.image_end - 1, 0x40); }},
         {"a byte of a carried file", [](auto& b, auto& l) { flip(b, l.image_end + 40, 0xff); }},
         {"the first byte of the first file", [](auto& b, auto& l) { flip(b, l.image_end, 1); }},
         {"the last byte of the last file", [](auto& b, auto& l) { flip(b, l.payload_end - 1, 1); }},
@@ -146,12 +151,27 @@ TEST(CarriedPayload, ARecordThatDoesNotDescribeThePayloadIsDamage) {
         {"a last line without its end",
          line("main", a.size(), a) + line("b", b.size(), b) + qor::digest_of(c).hex() + " 6 c"},
         {"no record", ""},
+        {"a Qt resource path",
+         line("main", a.size(), a) + line(":x/y", b.size(), b) + line("c", c.size(), c)},
+        {"a drive letter",
+         line("main", a.size(), a) + line("b", b.size(), b) + line("C:c", c.size(), c)},
+        {"a name that is not UTF-8",
+         line("main", a.size(), a) + line("b\xff", b.size(), b) + line("c", c.size(), c)},
     };
     testing::Sandbox box;
     for (const auto& [name, record] : cases) {
         SCOPED_TRACE(name);
         const auto reading = read_carried_payload(QString::fromStdString(
             testing::write_program(box.path("varnel"), testing::packed_with_record(record))));
+        EXPECT_FALSE(reading.payload);
+        EXPECT_TRUE(reading.damaged);
+    }
+    {
+        SCOPED_TRACE("no file and an empty record");
+        const std::string empty =
+            testing::kFixtureImage + make_trailer(testing::kFixtureImage, 0, 0);
+        const auto reading = read_carried_payload(
+            QString::fromStdString(testing::write_program(box.path("varnel"), empty)));
         EXPECT_FALSE(reading.payload);
         EXPECT_TRUE(reading.damaged);
     }

@@ -67,6 +67,28 @@ TEST(PayloadExtraction, AFileThatDoesNotMatchItsRecordIsDamageAndLeavesNothing) 
     EXPECT_TRUE(fs::is_empty(box.path("tmp")));
 }
 
+// A record path that is no plain relative one is refused where it is used as well: nothing is
+// made below the working folder, the temporary folder or anywhere else, and the installer is
+// called damaged (its temporary folder is not blamed).
+TEST(PayloadExtraction, ARecordPathOutsideThePlainFormIsDamageAndMakesNothing) {
+    for (const char* path : {":x/y", ":y", "../y", "x/../../y", "C:y", "x\\y"}) {
+        SCOPED_TRACE(path);
+        testing::Sandbox box;
+        const CarriedPayload good = fixture_payload(box);
+        CarriedPayload crafted = good;
+        crafted.files[1].file.path = path;
+        fs::create_directory(box.path("work"));
+        const fs::path before = fs::current_path();
+        fs::current_path(box.path("work"));
+        const PayloadExtraction payload(crafted, kFolderName);
+        fs::current_path(before);
+        EXPECT_FALSE(payload.ok());
+        EXPECT_EQ(payload.failure(), PayloadExtraction::Failure::damaged);
+        EXPECT_TRUE(fs::is_empty(box.path("work"))) << "made below the working folder";
+        EXPECT_TRUE(fs::is_empty(box.path("tmp")));
+    }
+}
+
 // A payload that cannot be unpacked says why and leaves nothing in the temporary folder.
 TEST(PayloadExtraction, FailedUnpackNamesTheReasonAndLeavesNothing) {
     {

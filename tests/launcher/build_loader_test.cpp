@@ -1,13 +1,21 @@
 #include "launcher/build_loader.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "fake_program.h"
@@ -258,6 +266,72 @@ TEST(BuildLoader, OnlyTheRecordedContentIsLoaded) {
     EXPECT_THROW(swapped_loader.get_analyzer_class("ru"), LoadError)
         << "a complete library with another content";
     EXPECT_FALSE(swapped_loader.is_loaded("analyzer"));
+}
+
+// The peak memory of this process so far, in KiB.
+long peak_memory_kb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// What stands at a build's name is judged by its type and size before a byte of it is read: a
+// pipe, a device, a huge file, a folder or a link is a load error at once, and nothing of it is
+// waited on or read into memory.
+TEST(BuildLoader, ABuildThatIsNoRegularFileOfItsRecordedSizeIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QByteArray& at)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }},
+        {"a link to /dev/zero",
+         [](const QByteArray& at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
+        {"a sparse file of 3 GiB",
+         [](const QByteArray& at) {
+             const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             const bool made = fd >= 0 && ::ftruncate(fd, off_t(3) << 30) == 0;
+             if (fd >= 0) ::close(fd);
+             return made;
+         }},
+        {"a folder", [](const QByteArray& at) { return ::mkdir(at.constData(), 0700) == 0; }},
+        {"a link to the very build",
+         [](const QByteArray& at) {
+             const QByteArray built =
+                 QFile::encodeName(build_file_path(QStringLiteral(FAKE_PROGRAM_DIR), "analyzer"));
+             return ::symlink(built.constData(), at.constData()) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProgramFolder program({"lindrel"});
+        const QByteArray at = QFile::encodeName(build_file_path(program.path(), "analyzer"));
+        ASSERT_TRUE(c.make(at));
+        BuildLoader loader(program.path(), FakeProgramFolder::record());
+        const long memory_before = peak_memory_kb();
+        auto attempt = std::async(std::launch::async, [&]() -> std::string {
+            try {
+                loader.get_analyzer_class("ru");
+                return "loaded";
+            } catch (const LoadError&) {
+                return "load error";
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+        });
+        // A generous bound for a busy machine; a read that waits for a writer never ends.
+        const bool ended = attempt.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "still waiting on the file";
+        if (!ended) {
+            // Let the waiting open go on: a writer comes and goes.
+            const int writer = ::open(at.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        EXPECT_EQ(attempt.get(), "load error");
+        EXPECT_FALSE(loader.is_loaded("analyzer"));
+        EXPECT_LT(peak_memory_kb() - memory_before, 64 * 1024) << "read into memory";
+        EXPECT_NE(loader.get_analyzer_class("en"), nullptr) << "the other build still loads";
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // the way a user would: windows found by name, clicks at the places of the header labels and
 // form fields, what is shown read back from screenshots.
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "digest/digest.h"
@@ -174,8 +178,9 @@ class ProgramTest : public ::testing::Test {
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
-    QTemporaryDir program;  // a copy of the program folder
-    QTemporaryDir temp;     // the program's temporary folder
+    long peak_memory_at_box_kb = -1;  // set by expect_the_box_at_start
+    QTemporaryDir program;            // a copy of the program folder
+    QTemporaryDir temp;               // the program's temporary folder
     QTemporaryDir runtime;
     QProcess process;
 };
@@ -370,6 +375,7 @@ void ProgramTest::expect_the_box_at_start(const char* screenshot_name) {
     ASSERT_FALSE(box.isEmpty()) << "no error box; error output: "
                                 << process.readAllStandardError().toStdString();
     EXPECT_TRUE(visible_windows("^Qor Lumet$").isEmpty());
+    peak_memory_at_box_kb = memory_kb("VmHWM:");
     QThread::msleep(200);
     keep_screenshot(screenshot(), screenshot_name);
     point_at(box, 20, 20);
@@ -384,6 +390,41 @@ void ProgramTest::expect_the_box_at_start(const char* screenshot_name) {
 TEST_F(ProgramTest, WithoutTheRussianBuildTheBoxComesAtStartAndNoWindow) {
     remove_build("libanalyzer.so");
     expect_the_box_at_start("error_box_ru");
+}
+
+// What stands at the Russian build's name is no regular file of its recorded size: the box
+// comes at once (the start-up bound of a busy machine; a program that waits on a pipe never
+// shows it), and nothing of the file is read into memory.
+TEST_F(ProgramTest, ARussianBuildThatIsNoRegularFileOfItsSizeGivesTheBoxAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QByteArray& at)> make;
+    };
+    const Case cases[] = {
+        {"fifo", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }},
+        {"link_to_dev_zero",
+         [](const QByteArray& at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
+        {"sparse_3_gib",
+         [](const QByteArray& at) {
+             const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             const bool made = fd >= 0 && ::ftruncate(fd, off_t(3) << 30) == 0;
+             if (fd >= 0) ::close(fd);
+             return made;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_build("libanalyzer.so");
+        peak_memory_at_box_kb = -1;
+        ASSERT_TRUE(c.make(QFile::encodeName(program.filePath("libanalyzer.so"))));
+        expect_the_box_at_start(qPrintable(QStringLiteral("error_box_%1_ru").arg(c.name)));
+        if (process.state() != QProcess::NotRunning) {  // the box never came
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        EXPECT_GT(peak_memory_at_box_kb, 0);
+        EXPECT_LT(peak_memory_at_box_kb, 512 * 1024) << "the file was read into memory";
+    }
 }
 
 TEST_F(ProgramTest, AnUnwritableTemporaryFolderLeavesTheWindowsWithoutTheIconOnly) {

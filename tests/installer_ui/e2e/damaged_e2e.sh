@@ -2,10 +2,11 @@
 # Damaged copies of the packaged installer under Xvfb: a changed byte or bit, a cut, bytes
 # appended. Each must end in exactly one error box (and no installer window), exit code 1,
 # nothing installed and nothing left in the temporary folder.
-#   damaged_e2e.sh VARNEL SCENARIO
+#   damaged_e2e.sh VARNEL SCENARIO [TRAILER_TOOL]
 set -euo pipefail
 varnel=$1
 scenario=$2
+trailer_tool=${3:-}
 
 source "$(dirname "$0")/sandbox.sh"
 
@@ -60,6 +61,16 @@ case "$scenario" in
     fresh_copy; flip_bits $((payload_start + payload_size / 2)) 0xff
     expect_damaged_box file-byte
     ;;
+  image-byte)
+    # One byte of the installer's own program image, where the system loader never looks:
+    # the null entry of the section table, and the image's last byte. Either runs the program
+    # as it would run undamaged, so only the installer's own check can tell.
+    section_table=$(od -An -t u8 -j 40 -N 8 "$varnel" | tr -d ' ')
+    for at in $((section_table + 10)) $((payload_start - 1)); do
+      fresh_copy; flip_bits "$at" 0x01
+      expect_damaged_box "image-byte-$at"
+    done
+    ;;
   record-bit)
     # One bit of the record, the installer's index of its files: a digit of a size.
     fresh_copy; flip_bits $((record_start + 33)) 0x01
@@ -99,6 +110,25 @@ case "$scenario" in
     expect_damaged_box appended-byte
     fresh_copy; head -c 4096 /dev/zero >> "$copy"
     expect_damaged_box appended-block
+    ;;
+  record-path)
+    # A record whose first path begins with ':', which Qt reads as one of its resources, under
+    # a trailer made anew for it: only the record's own rules can refuse it. Started from an
+    # empty working folder, below which such a path was once unpacked.
+    [ -x "$trailer_tool" ] || fail "no trailer tool given"
+    head -c "$trailer_start" "$varnel" >"$copy"
+    "$trailer_tool" "$copy" "$payload_size" "$record_size"
+    cmp -s "$copy" "$varnel" || fail "the trailer tool does not make the build's trailer"
+    head -c "$record_start" "$varnel" >"$copy"
+    tail -c "+$((record_start + 1))" "$varnel" | head -c "$record_size" |
+      sed -E '1s|^([0-9a-f]{32} [0-9]+) .*$|\1 :x/y|' >>"$copy"
+    grep -aq ' :x/y$' "$copy" || fail "the record was not changed"
+    "$trailer_tool" "$copy" "$payload_size" $(($(stat -c %s "$copy") - record_start))
+    chmod +x "$copy"
+    mkdir "$sb/work"
+    cd "$sb/work"
+    expect_damaged_box record-path
+    [ -z "$(ls -A "$sb/work")" ] || fail "made in the working folder: $(ls -A "$sb/work")"
     ;;
   tmpdir-missing)
     # TMPDIR naming a folder that does not exist: one box naming it, nothing unpacked at

@@ -25,11 +25,14 @@ inline std::string packed_fixture() {
 // The fixture's files, their record and a trailer made for exactly these bytes: a payload
 // whose digest matches whatever the record says.
 inline std::string packed_with_record(const std::string& record) {
-    std::string carried;
-    for (const std::string& content : kFixtureContents) carried += content;
-    const std::size_t payload_size = carried.size();
-    carried += record;
-    return kFixtureImage + carried + make_trailer(carried, payload_size);
+    std::string packed = kFixtureImage;
+    std::size_t payload_size = 0;
+    for (const std::string& content : kFixtureContents) {
+        packed += content;
+        payload_size += content.size();
+    }
+    packed += record;
+    return packed + make_trailer(packed, payload_size, record.size());
 }
 
 inline std::string write_program(const std::string& path, const std::string& bytes) {
