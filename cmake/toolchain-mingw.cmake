@@ -27,7 +27,3 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${QOR_WINE})
   endif()
 endif()
-
-# List the tests when ctest runs (inside the Wine prefix that the test script prepares),
-# not while building.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
