@@ -304,9 +304,9 @@ case "$scenario" in
   cancel-late)
     # The worker is in its copy retries (a folder stands where a library should go; it makes
     # up to five attempts with a wait after each); a confirmed cancel closes the window and
-    # the process ends with the worker mid-way.
+    # the process ends with the worker mid-way: the worker thread never ends by itself.
     mkdir -p "$target/libanalyzer.so/keep"
-    start_installer_traced clock_nanosleep,nanosleep
+    start_installer_traced clock_nanosleep,nanosleep,exit
     click "$window" "${ACCEPT[@]}"
     click "$window" "${INSTALL[@]}"
     wait_until 60 retry_wait_begun || fail "no retry wait after the failed copy"
@@ -315,7 +315,8 @@ case "$scenario" in
     question=$(wait_window '^Cancel$' 10) || fail "no question before aborting"
     press_return_in "$question"
     finish_installer 0
-    [ "$(waits_begun 3 0)" -lt 5 ] || fail "the installer waited for its worker's every attempt"
+    worker=$(grep -m1 "{tv_sec=3, tv_nsec=0}" "$trace" | awk '{ print $1 }')
+    ! grep -q "^$worker  *exit(" "$trace" || fail "the installer waited for its worker to end"
     [ -f "$target/main" ] || fail "a cancel after the agreement removed files"
     ;;
   cancel-question-open)
