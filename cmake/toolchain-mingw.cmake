@@ -18,16 +18,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
-# Test programs (and gtest_discover_tests) run through Wine.
+# Test programs (and gtest_discover_tests) run through Wine, their output passed on by
+# wine_emulator.sh.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(QOR_WINE wine)
   if(NOT QOR_WINE)
     message(FATAL_ERROR "The Windows tests run under `wine` (scripts/setup.sh installs it)")
   else()
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${QOR_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine_emulator.sh ${QOR_WINE})
   endif()
 endif()
-
-# List the tests when ctest runs (inside the Wine prefix that the test script prepares),
-# not while building.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -5,7 +5,8 @@
 //   qor_manifest header OUT FOLDER FILE...    the same manifest as a C++ header that defines
 //                                             kShippedManifest
 //
-// OUT is replaced only when its content changes, so what includes it is rebuilt only then.
+// OUT is replaced only when its content changes, so what includes it is rebuilt only then. Its
+// folder is made when missing: not every build tool makes the folders of a command's outputs.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@ void write_if_changed(const fs::path& out, const std::string& content) {
         std::ifstream old(out, std::ios::binary);
         if (old && std::string((std::istreambuf_iterator<char>(old)), {}) == content) return;
     }
+    if (out.has_parent_path()) fs::create_directories(out.parent_path());
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file << content;
     if (!file.flush()) throw std::runtime_error("cannot write " + out.string());

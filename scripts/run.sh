@@ -4,8 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+source "$root/scripts/cmake_generator.sh"
 "$root/scripts/build.sh" "$root/build"
-program="$root/build/main/main"
+program="$root/build$qor_config_subdir/main/main"
 if [ ! -x "$program" ]; then
   echo "run: the analyzer program is not built yet" >&2
   exit 0

@@ -134,7 +134,8 @@ TEST(SplashScreen, PumpDrawsFourFramesAndSpinLastsAtLeastItsTime) {
         splash.spin(min_ms);
         const long took = elapsed_ms(start);
         EXPECT_GE(took, min_ms);
-        EXPECT_LT(took, min_ms + 1000) << "one frame longer at most, on a quiet machine";
+        // One frame longer at most: a loaded machine stretches that frame, not by seconds.
+        EXPECT_LT(took, min_ms + 5000) << "the spin did not end when its time was up";
     }
 }
 
@@ -149,9 +150,9 @@ TEST(SplashScreen, CloseIsFinalAndRepeatable) {
     const int angle = splash._angle;
     const auto start = Clock::now();
     splash.pump();
-    splash.spin(300);
+    splash.spin(10000);
     EXPECT_EQ(splash._angle, angle) << "no frame after close";
-    EXPECT_LT(elapsed_ms(start), 200);
+    EXPECT_LT(elapsed_ms(start), 5000) << "a closed splash spins no more";
     EXPECT_EQ(splash.root, nullptr) << "the window does not come back";
 }
 

@@ -50,6 +50,46 @@ start_installer() {
   wait_installer_window
 }
 
+# The installer under strace, which writes the system calls named in $1 of every thread, with
+# the time each took, to $trace; further strace options (an injection) follow.
+trace="$sb/strace.log"
+start_installer_traced() {  # calls [strace options...]
+  local calls=$1
+  shift
+  unshare --pid --fork --mount-proc --kill-child \
+    strace -f -qq -T -e signal=none -e trace="$calls" -o "$trace" "$@" "$varnel" &
+  program_pid=$!
+  wait_installer_window
+}
+
+# The waits the traced installer began for `seconds` (as strace prints the request).
+waits_begun() {  # seconds nanoseconds
+  grep -c "{tv_sec=$1, tv_nsec=$2}" "$trace" || true
+}
+
+# The worker has begun its first 3 s wait after a failed copy attempt.
+retry_wait_begun() { [ "$(waits_begun 3 0)" -ge 1 ]; }
+
+# The time each finished wait for `seconds` took, one a line.
+waits_taken() {  # seconds nanoseconds
+  awk -v request="{tv_sec=$1, tv_nsec=$2}" '
+    index($0, request) && /<unfinished/ { waiting[$1] = 1; next }
+    index($0, request) || ($1 in waiting && /resumed>/) {
+      delete waiting[$1]
+      if (match($0, /<[0-9.]+>$/)) print substr($0, RSTART + 1, RLENGTH - 2)
+    }' "$trace"
+}
+
+# Each of `count` waits for `seconds` was made and lasted at least that long (less a
+# hundredth for the tracer's own clock; a loaded machine only makes a wait longer).
+check_waits() {  # what count seconds nanoseconds
+  local taken
+  taken=$(waits_taken "$3" "$4")
+  [ "$(echo "$taken" | grep -c .)" = "$2" ] || fail "$1: not $2 such waits: ${taken:-none}"
+  echo "$taken" | awk -v least="$3.$(printf %09d "$4")" '$1 + 0.01 < least { exit 1 }' ||
+    fail "$1: a wait ended early: $taken"
+}
+
 # The installer in a mount namespace of its own where folder $1 is a tmpfs of size $2, too
 # small for what goes there. What stays in folder $3 is listed into file $4, since the tmpfs
 # goes with the namespace.
@@ -117,6 +157,21 @@ check_installed() {
   check_program_runs
 }
 
+# Whether the accept box's text shows the blink's red (`red`) or its own colour (`plain`) now.
+accept_box_is() {  # red|plain
+  /usr/bin/import -window "$window" -crop 400x30+20+429 "$sb/accept.png" 2>/dev/null || return 1
+  local colour=plain
+  if /usr/bin/convert "$sb/accept.png" -format %c histogram:info:- | grep -qi 'F44336'; then
+    colour=red
+  fi
+  [ "$colour" = "$1" ]
+}
+
+# The installer is waiting for the agreement: the accept box blinks, which it does only then.
+wait_agreement_asked() {
+  wait_until 60 accept_box_is red || fail "the installer did not ask for the agreement"
+}
+
 # Leaves the "Cancel" question open: only the window it names is waited for.
 wait_done_over_open_box() {  # what is open
   local done_box
@@ -174,21 +229,11 @@ case "$scenario" in
   blink)
     start_installer
     click "$window" "${INSTALL[@]}"
-    sleep 2.2  # past the first end of running copies: now waiting for the agreement
+    wait_agreement_asked
     shot blink
-    # Sample the accept box for about two seconds: it must show red some of the time and
-    # its own colour the rest.
-    red=0 plain=0
-    for i in $(seq 12); do
-      /usr/bin/import -window "$window" -crop 400x30+20+429 "$sb/accept.png"
-      if /usr/bin/convert "$sb/accept.png" -format %c histogram:info:- | grep -qi 'F44336'; then
-        red=$((red + 1))
-      else
-        plain=$((plain + 1))
-      fi
-      sleep 0.1
-    done
-    [ "$red" -ge 1 ] && [ "$plain" -ge 1 ] || fail "the accept box did not blink ($red red, $plain plain)"
+    # Red, its own colour, red again: it blinks for as long as the installer waits.
+    wait_until 20 accept_box_is plain || fail "the accept box stayed red"
+    wait_until 20 accept_box_is red || fail "the accept box did not turn red again"
     [ ! -e "$target" ] || fail "the folder was made before the agreement"
     click "$window" "${ACCEPT[@]}"
     done_box=$(wait_window '^Done$' 60) || fail "ticking the box did not let the installation go on"
@@ -199,7 +244,7 @@ case "$scenario" in
   cancel)
     start_installer
     click "$window" "${INSTALL[@]}"
-    sleep 2.2
+    wait_agreement_asked
     click "$window" "${CANCEL[@]}"
     question=$(wait_window '^Cancel$' 10) || fail "no question before aborting"
     press_return_in "$question"
@@ -240,42 +285,40 @@ case "$scenario" in
     ;;
   retry)
     # A folder stands where a library should go: the first copy attempt fails. Once the
-    # plain copy has brought the program over, the obstacle goes away during the wait.
+    # plain copy has brought the program over, the obstacle goes away during the retry wait
+    # (the installer's waits are seen under strace).
     mkdir -p "$target/libanalyzer.so/keep"
-    start_installer
+    start_installer_traced clock_nanosleep,nanosleep
     click "$window" "${ACCEPT[@]}"
-    started=$(date +%s.%N)
     click "$window" "${INSTALL[@]}"
-    wait_until 10 test -f "$target/main" || true
-    [ -f "$target/main" ] || fail "the program never arrived"
-    sleep 1
+    wait_until 60 retry_wait_begun || fail "no retry wait after the failed copy"
+    [ -f "$target/main" ] || fail "the plain copy did not bring the program over"
     rm -rf "$target/libanalyzer.so"
     done_box=$(wait_window '^Done$' 60) || fail "no Done box after the retry"
-    ended=$(date +%s.%N)
     press_return_in "$done_box"
     finish_installer 0
-    # Two ends of running copies (1.5 s each), the 0.5 s pause and the 3 s retry wait.
-    awk -v a="$started" -v b="$ended" 'BEGIN { exit !(b - a >= 6.4) }' ||
-      fail "no retry wait (took $(awk -v a="$started" -v b="$ended" 'BEGIN{print b-a}') s)"
+    # Two ends of running copies (1.5 s each), the 0.5 s pause and one 3 s retry wait.
+    check_waits "pause after ending running copies" 2 1 500000000
+    check_waits "pause before the copy" 1 0 500000000
+    check_waits "retry wait" 1 3 0
     check_installed
     ;;
   cancel-late)
-    # The worker is stuck in its copy retries (a folder stands where a library should go);
-    # a confirmed cancel closes the window and the process ends with the worker mid-way.
+    # The worker is in its copy retries (a folder stands where a library should go; it makes
+    # up to five attempts with a wait after each); a confirmed cancel closes the window and
+    # the process ends with the worker mid-way: the worker thread never ends by itself.
     mkdir -p "$target/libanalyzer.so/keep"
-    start_installer
+    start_installer_traced clock_nanosleep,nanosleep,exit
     click "$window" "${ACCEPT[@]}"
     click "$window" "${INSTALL[@]}"
-    wait_until 10 test -f "$target/main" || true
+    wait_until 60 retry_wait_begun || fail "no retry wait after the failed copy"
     [ -f "$target/main" ] || fail "the copy never started"
     click "$window" "${CANCEL[@]}"
     question=$(wait_window '^Cancel$' 10) || fail "no question before aborting"
     press_return_in "$question"
-    answered=$(date +%s.%N)
     finish_installer 0
-    ended=$(date +%s.%N)
-    awk -v a="$answered" -v b="$ended" 'BEGIN { exit !(b - a < 5) }' ||
-      fail "the installer waited for its worker"
+    worker=$(grep -m1 "{tv_sec=3, tv_nsec=0}" "$trace" | awk '{ print $1 }')
+    ! grep -q "^$worker  *exit(" "$trace" || fail "the installer waited for its worker to end"
     [ -f "$target/main" ] || fail "a cancel after the agreement removed files"
     ;;
   cancel-question-open)
@@ -330,29 +373,38 @@ case "$scenario" in
     ;;
   signals)
     # SIGTERM, SIGHUP and SIGINT at each stage end the installer, and nothing of it stays
-    # in the temporary folder or beside the files it writes.
-    stage=0
+    # in the temporary folder or beside the files it writes. During the copy strace sends the
+    # signal on entering a chosen system call: a content move into a program file, or the
+    # rename of a finished one.
+    copy_moments=(copy_file_range:1 renameat:1 copy_file_range:3)
     for sig in TERM HUP INT; do
       for moment in window agreement copy done; do
-        stage=$((stage + 1))
-        start_installer
-        case $moment in
-          window) ;;
-          agreement) click "$window" "${INSTALL[@]}"; sleep 2.2 ;;
-          copy)
-            # Somewhere between ending running copies and writing the links.
-            click "$window" "${ACCEPT[@]}"
-            click "$window" "${INSTALL[@]}"
-            delays=(1.6 1.85 2.1 2.35 2.6)
-            sleep "${delays[$((stage % 5))]}"
-            ;;
-          done)
-            click "$window" "${ACCEPT[@]}"
-            click "$window" "${INSTALL[@]}"
-            wait_window '^Done$' 60 >/dev/null || fail "no Done box"
-            ;;
-        esac
-        signal_installer "$sig"
+        if [ "$moment" = copy ]; then
+          moment="copy (${copy_moments[0]})"
+          call=${copy_moments[0]%:*} nth=${copy_moments[0]#*:}
+          copy_moments=("${copy_moments[@]:1}")
+          start_installer_traced "$call" -e inject="$call":signal="$sig":when="$nth"
+          click "$window" "${ACCEPT[@]}"
+          click "$window" "${INSTALL[@]}"
+          wait_program_end 30 || fail "SIG$sig did not end the installer at $moment"
+          rc=0
+          wait "$program_pid" || rc=$?
+          program_pid=""
+          [ "$rc" = $((128 + $(kill -l "$sig"))) ] ||
+            fail "the installer ended with $rc at $moment, not by SIG$sig"
+        else
+          start_installer
+          case $moment in
+            window) ;;
+            agreement) click "$window" "${INSTALL[@]}"; wait_agreement_asked ;;
+            done)
+              click "$window" "${ACCEPT[@]}"
+              click "$window" "${INSTALL[@]}"
+              wait_window '^Done$' 60 >/dev/null || fail "no Done box"
+              ;;
+          esac
+          signal_installer "$sig"
+        fi
         check_nothing_left "SIG$sig at $moment"
       done
     done
@@ -440,7 +492,7 @@ case "$scenario" in
     sleep 0.3
     shot root-folder
     press_return_in "$error_box"
-    sleep 0.5
+    wait_gone "$error_box" || fail "the box stayed"
     visible_window '^Installing Qor Lumet v1.0.0$' >/dev/null || fail "the window closed"
     [ ! -e /main ] || [ "$(stat -c %Y /main)" -lt "$(stat -c %Y "$sb")" ] || fail "installed into /"
     click "$window" "${CANCEL[@]}"
