@@ -81,6 +81,9 @@ LabeledCombo::LabeledCombo(QWidget* parent, const QString& label, ObservableVar*
 
 DarkCombo::DarkCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    // The form gives the list its width, so its size is not worked out from every entry's
+    // text; only its height counts, which the font and the style give.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     const QFont font = ui_font("Segoe UI", 10);
     setFont(font);
     // The theme that the window applied to its top-level widget before building the form;
