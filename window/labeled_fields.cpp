@@ -95,6 +95,8 @@ void DarkCombo::showPopup() {
     // The list is made when it is first opened (it is not seen before): a plain list view
     // takes the style sheet's colours for its rows; a long list scrolls.
     if (!list_made_) {
+        // The pop-up's part of the theme, parsed only now that there is a pop-up to style.
+        setStyleSheet(styleSheet() + window()->property(kDarkComboPopupStyle).toString());
         auto* list = new QListView(this);
         list->setFont(font());
         setView(list);
