@@ -10,9 +10,28 @@ QString qs(std::string_view utf8) {
 
 QColor qcolor(std::string_view hex) { return QColor::fromString(QAnyStringView(hex)); }
 
+namespace {
+
+// Whether the nearest ancestor of `widget` that fills its background fills it in `colour`: then
+// `widget` need not fill its own, which would paint the same pixels again.
+bool ancestor_fills(const QWidget* widget, const QColor& colour) {
+    for (const QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (up->autoFillBackground()) return up->palette().color(QPalette::Window) == colour;
+        if (up->isWindow()) break;
+    }
+    return false;
+}
+
+}  // namespace
+
 void set_background(QWidget* widget, std::string_view colour) {
+    const QColor wanted = qcolor(colour);
+    // A widget whose palette already holds the colour (from its parent) in front of an ancestor
+    // filled with it shows that colour as it is.
+    if (widget->palette().color(QPalette::Window) == wanted && ancestor_fills(widget, wanted))
+        return;
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, qcolor(colour));
+    palette.setColor(QPalette::Window, wanted);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -39,10 +58,11 @@ QLabel* set_up_label(QLabel* label, const QString& text, std::string_view foregr
     label->setText(text);
     label->setFont(font_for_text(font, text));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, qcolor(background));
+    const QColor fill = qcolor(background);
+    palette.setColor(QPalette::Window, fill);
     palette.setColor(QPalette::WindowText, qcolor(foreground));
     label->setPalette(palette);
-    label->setAutoFillBackground(true);
+    label->setAutoFillBackground(!ancestor_fills(label, fill));
     return label;
 }
 
@@ -90,10 +110,11 @@ WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_vie
     : QLabel(parent), padding_(padding), wrap_px_(wrap_px) {
     setTextFormat(Qt::PlainText);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, qcolor(background));
+    const QColor fill = qcolor(background);
+    palette.setColor(QPalette::Window, fill);
     palette.setColor(QPalette::WindowText, qcolor(foreground));
     setPalette(palette);
-    setAutoFillBackground(true);
+    setAutoFillBackground(!ancestor_fills(this, fill));
     setContentsMargins(padding);
     setWordWrap(true);
     set_wrapped_text(text, font);
