@@ -45,6 +45,7 @@ KivoAnalyzer::KivoAnalyzer(QWidget* root_widget, const TextSet& texts, SwitchLan
 void KivoAnalyzer::_apply_theme() {
     // Every drop-down list built afterwards on this window takes its style from here.
     root->setProperty(kDarkComboStyle, dark_combobox_style());
+    root->setProperty(kDarkComboPopupStyle, dark_combobox_popup_style());
 }
 
 void KivoAnalyzer::_init_vars() {

@@ -81,6 +81,9 @@ LabeledCombo::LabeledCombo(QWidget* parent, const QString& label, ObservableVar*
 
 DarkCombo::DarkCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    // The form gives the list its width, so its size is not worked out from every entry's
+    // text; only its height counts, which the font and the style give.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     const QFont font = ui_font("Segoe UI", 10);
     setFont(font);
     // The theme that the window applied to its top-level widget before building the form;
@@ -92,6 +95,8 @@ void DarkCombo::showPopup() {
     // The list is made when it is first opened (it is not seen before): a plain list view
     // takes the style sheet's colours for its rows; a long list scrolls.
     if (!list_made_) {
+        // The pop-up's part of the theme, parsed only now that there is a pop-up to style.
+        setStyleSheet(styleSheet() + window()->property(kDarkComboPopupStyle).toString());
         auto* list = new QListView(this);
         list->setFont(font());
         setView(list);

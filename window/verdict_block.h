@@ -9,6 +9,8 @@
 
 class VerdictBlock : public QWidget {
     Q_OBJECT
+    // Read by whatever looks for the texts a window shows (as it reads a label's).
+    Q_PROPERTY(QString text READ text)
 
   public:
     explicit VerdictBlock(QWidget* parent);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers the window's widgets are made of: palette colours, fonts that fall back
-// sensibly, plainly coloured labels and frames with a one-pixel ring.
+// Small helpers the window's widgets are made of: palette colours, plainly coloured labels
+// (in fonts from ui_fonts.h) and frames with a one-pixel ring.
 
 #include <QFont>
 #include <QFrame>
@@ -9,24 +9,10 @@
 #include <QString>
 #include <string_view>
 
+#include "window/ui_fonts.h"
+
 QString qs(std::string_view utf8);
 QColor qcolor(std::string_view hex);
-
-enum class FontStyle { normal, bold, underline };
-
-// `family` at `points` points. Families missing on this system (Segoe UI, Georgia, Courier
-// New) fall back to what the system substitutes for them, looked up once per process. The
-// window's symbols (circled i, calculator) come from a small font of its own, pictographs
-// (chart, flags, no-entry sign) from the colour-emoji font, both named in the font so that
-// neither is looked for along the system's fallback chain.
-QFont ui_font(const char* family, int points, FontStyle style = FontStyle::normal);
-
-// `font` for a label showing `text`: where the text asks for the emoji form of a sign (⚠️,
-// ℹ️, with U+FE0F), one that draws those signs in colour with unchanged line metrics; where the
-// first family (or what the system draws for it) has every character, that family alone,
-// which draws the text the same at less cost; otherwise `font` itself. The labels made below
-// apply it themselves.
-QFont font_for_text(const QFont& font, const QString& text);
 
 // Gives `widget` a solid background colour.
 void set_background(QWidget* widget, std::string_view colour);

@@ -11,11 +11,11 @@
 //
 // The programs run in turns (bare, text, main[, before], bare, ...), so that all see the same
 // machine load; each ratio is taken within one turn and reported as min, median and max. The
-// target holds `main` against the baseline with text (a QMainWindow with one QLabel, which pays
-// for the font system's first use as any window with text does); the bare window, which draws
-// no text, is shown beside it. With BEFORE (another build's `main`) that program runs in every
-// turn too, for a before/after under the same load. The machine's load average is printed
-// before and after the runs.
+// target holds `main` against the baseline with text TEXT (run.sh gives the floor window, which
+// draws the texts of the analyzer's first frame as plain labels in the same fonts); the bare
+// window, which draws no text, is shown beside it. With BEFORE (another build's `main`) that
+// program runs in every turn too, for a before/after under the same load. The machine's load
+// average is printed before and after the runs.
 //
 // Usage: launcher_startup_bench MAIN BARE TEXT [runs] [BEFORE]
 #include <X11/Xlib.h>
@@ -265,10 +265,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Probes: inside the verdict block of the main window (green for the start values, in both
-    // languages, away from its text); the middle of the baseline windows.
+    // languages, away from its text, and so in the floor window); the middle of the bare window.
     Program main_program{argv[1], 1050, 400};
     Program bare_program{argv[2], 580, 380};
-    Program text_program{argv[3], 580, 380};
+    Program text_program{argv[3], 1050, 400};
     const int runs = argc > 4 ? std::atoi(argv[4]) : 10;
     std::optional<Program> before_program;
     if (argc > 5) before_program = Program{argv[5], 1050, 400};
@@ -305,16 +305,16 @@ int main(int argc, char** argv) {
 
     std::printf("runs: %d (each program, interleaved), switches measured: %zu\n", runs,
                 analyzer.switch_paint_ms.size());
-    std::printf("%-36s %8s %8s %8s | %6s %6s %6s %8s\n", "figure (medians; ratio to Qt+label)",
-                "main", "Qt+label", "bare Qt", "min", "median", "max", "target");
+    std::printf("%-36s %8s %8s %8s | %6s %6s %6s %8s\n", "figure (medians; ratio to floor)", "main",
+                "floor", "bare Qt", "min", "median", "max", "target");
     ratio_row("start to first results painted, ms", analyzer.paint_ms, text.paint_ms, bare.paint_ms,
-              "<= 1.3");
+              "<= 1.15");
     ratio_row("start to window map, ms", analyzer.map_ms, text.map_ms, bare.map_ms, "-");
     ratio_row("CPU time to first results, ms", analyzer.cpu_ms, text.cpu_ms, bare.cpu_ms, "-");
     ratio_row("peak RSS, kB", analyzer.peak_rss_kb, text.peak_rss_kb, bare.peak_rss_kb, "<= 1.25");
     if (before_program) {
         ratio_row("before: start to results painted", before.paint_ms, text.paint_ms, bare.paint_ms,
-                  "<= 1.3");
+                  "<= 1.15");
         ratio_row("before: CPU time to first results", before.cpu_ms, text.cpu_ms, bare.cpu_ms,
                   "-");
         ratio_row("before: peak RSS, kB", before.peak_rss_kb, text.peak_rss_kb, bare.peak_rss_kb,
