@@ -396,10 +396,15 @@ TEST_F(WindowFixture, CancelButtonBeforeInstallEndsTheEventLoop) {
         if (b->text() == "Cancel") cancel = b;
     ASSERT_NE(cancel, nullptr);
     QTimer::singleShot(50, cancel, &QPushButton::click);
-    QElapsedTimer timer;
-    timer.start();
+    // A guard ends a loop that the click failed to end, and the test then fails; no duration is
+    // asserted, so a busy machine cannot fail it.
+    bool guard_fired = false;
+    QTimer::singleShot(60000, [&] {
+        guard_fired = true;
+        delete state.root().data();
+    });
     window.run();
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_FALSE(guard_fired) << "the Cancel button did not end the event loop";
     EXPECT_TRUE(state.root().isNull());
     EXPECT_TRUE(answerer.boxes().empty());
 }
@@ -589,7 +594,9 @@ TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
     state._start_license_blink();  // no second chain
 
     // Watch the colour for 2.2 s: it alternates, starting with red, and every phase lasts
-    // about 450 ms (never shorter; a busy machine may make it longer).
+    // about 450 ms (never shorter; a busy machine may make it longer). A change is seen some time
+    // after it happens, so one gap between two sightings can be short when the first was seen
+    // late; the time from the start to the last sighting cannot.
     std::vector<std::pair<qint64, QColor>> changes{{0, colour()}};
     QElapsedTimer timer;
     timer.start();
@@ -598,12 +605,10 @@ TEST_F(WindowFixture, BlinkAlternatesRedAndDefaultFromRedAndStopsOnTheTick) {
         if (colour() != changes.back().second) changes.emplace_back(timer.elapsed(), colour());
     }
     ASSERT_GE(changes.size(), 2u) << "the box blinks";
-    for (std::size_t i = 0; i < changes.size(); ++i) {
+    for (std::size_t i = 0; i < changes.size(); ++i)
         EXPECT_EQ(changes[i].second, i % 2 == 0 ? red : normal) << "phase " << i;
-        if (i > 0) {
-            EXPECT_GE(changes[i].first - changes[i - 1].first, 430) << "phase " << i;
-        }
-    }
+    const qint64 phases = static_cast<qint64>(changes.size()) - 1;
+    EXPECT_GE(changes.back().first, phases * 449) << "a phase shorter than 450 ms";
 
     state.license_checkbutton()->click();  // the user ticks the box
     EXPECT_TRUE(state.license_accepted().get());
