@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "tests/engine/offer_cases.h"
 #include "tests/engine/start_values.h"
 
 namespace {
@@ -16,14 +15,11 @@ namespace {
 using engine::calculate;
 using engine::OfferParams;
 using engine::OfferResult;
-using engine_test::payback_line;
-using engine_test::plain;
-using engine_test::risk_line;
-using engine_test::ru;
 using engine_test::start_values;
 using engine_test::with;
 using Lines = std::vector<std::string>;
 
+const EngineTexts& ru = ru_engine_texts;
 const RecommendationTexts& rec = ru.recommendations;
 
 // ---- Payment models ------------------------------------------------------------------------

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
-#include "tests/engine/offer_cases.h"
 #include "tests/engine/start_values.h"
 
 namespace {
@@ -16,15 +16,32 @@ namespace {
 using engine::calculate;
 using engine::OfferParams;
 using engine::OfferResult;
-using engine_test::payback_line;
-using engine_test::plain;
-using engine_test::risk_line;
-using engine_test::ru;
 using engine_test::start_values;
 using engine_test::with;
 using Lines = std::vector<std::string>;
 
-// ---- Selection of verdict, factors and recommendations --------------------------------------
+const EngineTexts& ru = ru_engine_texts;
+
+// An offer whose figures are easy to follow: every click converts and is approved, no
+// surcharge, a source with multiplier 1.0. Cost is clicks * cpc, revenue clicks * payout.
+OfferParams plain(double cpc, double payout, std::int64_t clicks = 100) {
+    return OfferParams{.model = "CPC - За клики",
+                       .cpc = cpc,
+                       .conv_pct = 100.0,
+                       .approve = 100.0,
+                       .payout = payout,
+                       .daily_clicks = clicks,
+                       .extra_costs = 0.0,
+                       .vertical = "E-commerce",
+                       .source = "ВКонтакте (VK Ads)"};
+}
+
+std::string risk_line(const TextAround& line, int score) {
+    return std::string(line.before) + std::to_string(score) + std::string(line.after);
+}
+std::string payback_line(const char* days) {
+    return std::string("Быстрая окупаемость (≤") + days + " дней)";
+}
 
 struct Case {
     const char* name;

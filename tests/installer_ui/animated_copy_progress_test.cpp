@@ -1,16 +1,12 @@
 // The animated copies' posts: progress arithmetic, the 0.08 s throttle, what each copy posts
 // for files and trees, and errors that reach the caller.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "installer/sysops/testing/fake_platform.h"
 #include "installer/ui/animated_copy.h"
 #include "support/copy_recording.h"
 #include "support/sandbox.h"

@@ -32,7 +32,6 @@ using testing::InstallerWindowProbe;
 using testing::ModalAnswerer;
 using testing::no_elevation;
 using testing::ProbedWindow;
-using testing::process_for;
 using testing::WindowFixture;
 
 TEST(ElevationGate, DecidesInOrderAndAsksForRightsOnlyWhenRequired) {

@@ -12,11 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "installer/ui/installer_window.h"
-#include "support/installer_window_fixture.h"
-#include "support/installer_window_probe.h"
-#include "support/modal_answerer.h"
-#include "support/sandbox.h"
 #include "support/worker_fixture.h"
 
 namespace varnel {

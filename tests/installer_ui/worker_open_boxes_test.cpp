@@ -1,5 +1,5 @@
-// The installation worker ending while a box or the folder chooser of the window is still
-// open: the window closes what is open and goes once it has returned.
+// The installation worker ending, by success or failure, while the Cancel question or the
+// folder chooser of the window is still open.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,11 +9,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "installer/ui/installer_window.h"
-#include "support/installer_window_fixture.h"
-#include "support/installer_window_probe.h"
-#include "support/modal_answerer.h"
-#include "support/sandbox.h"
 #include "support/worker_fixture.h"
 
 namespace varnel {

@@ -1,7 +1,8 @@
 // The installation worker end to end inside the window (offscreen): the real worker, the real
 // file system, links and registry below a sandbox; only ending processes by name and the
 // length of sleeps are held back (QuietPlatform). The fixture unpacks a payload with the
-// program folder and answers the window's boxes.
+// program folder and answers the window's boxes; this header brings the window, its probe
+// and the sandbox to the worker's tests.
 #pragma once
 
 #include <gtest/gtest.h>
