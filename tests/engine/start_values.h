@@ -23,4 +23,11 @@ inline engine::OfferParams start_values(std::string model = "CPC - За клик
                                .source = std::move(source)};
 }
 
+// The offer `p` on another vertical and source.
+inline engine::OfferParams with(engine::OfferParams p, std::string vertical, std::string source) {
+    p.vertical = std::move(vertical);
+    p.source = std::move(source);
+    return p;
+}
+
 }  // namespace engine_test

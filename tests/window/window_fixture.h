@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <memory>
 
 #include "kivo_analyzer_probe.h"
@@ -46,6 +47,9 @@ class WindowTest : public ::testing::TestWithParam<const TextSet*> {
     const TextSet& texts() const { return *GetParam(); }
     bool russian() const { return std::string(GetParam()->lang) == "ru"; }
 };
+
+// Gives a run that was wrongly scheduled the time to show up.
+inline void settle() { QTest::qWait(160); }
 
 inline std::string language_name(const ::testing::TestParamInfo<const TextSet*>& info) {
     return info.param->lang;
