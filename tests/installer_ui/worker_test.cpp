@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "installer/sysops/testing/fake_platform.h"
+#include "installer/ui/extraction_state.h"
 #include "installer/ui/installer_window.h"
-#include "installer/ui/packager.h"
 #include "support/installer_window_probe.h"
 #include "support/modal_answerer.h"
 #include "support/quiet_platform.h"
