@@ -224,11 +224,8 @@ bool is_complete_shared_library(const QString& path) {
     return file.open(QIODevice::ReadOnly) && is_complete_library(file);
 }
 
-BuildLoader::BuildLoader(QString program_folder, std::vector<qor::ShippedFile> expected,
-                         std::optional<QString> extraction_folder)
-    : program_folder_(std::move(program_folder)),
-      expected_(std::move(expected)),
-      extraction_folder_(std::move(extraction_folder)) {}
+BuildLoader::BuildLoader(QString program_folder, std::vector<qor::ShippedFile> expected)
+    : program_folder_(std::move(program_folder)), expected_(std::move(expected)) {}
 
 KivoAnalyzerFactory BuildLoader::get_analyzer_class(const std::string& lang) {
     const std::string module_name = module_name_for(lang);
@@ -236,17 +233,7 @@ KivoAnalyzerFactory BuildLoader::get_analyzer_class(const std::string& lang) {
 
     const QString path = build_file_path(program_folder_, module_name);
     const LoadAttempt attempt = load_factory(path, expected_);
-    KivoAnalyzerFactory factory = attempt.factory;
-    if (factory == nullptr && extraction_folder_) {
-        // Second try in the packaged program's extraction folder; its failure is no
-        // different from the first.
-        try {
-            factory =
-                load_factory(build_file_path(*extraction_folder_, module_name), expected_).factory;
-        } catch (...) {
-            factory = nullptr;
-        }
-    }
+    const KivoAnalyzerFactory factory = attempt.factory;
     if (factory == nullptr) {
         // The box names the module only; the reason goes to whoever watches the console.
         std::fprintf(stderr, "%s: %s\n", QDir::toNativeSeparators(path).toLocal8Bit().constData(),
@@ -262,5 +249,3 @@ bool BuildLoader::is_loaded(const std::string& module_name) const {
 }
 
 QString program_folder() { return QCoreApplication::applicationDirPath(); }
-
-std::optional<QString> packaged_extraction_folder() { return std::nullopt; }

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <map>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,10 +43,7 @@ class BuildLoader {
     // content: a file of the right length whose dynamic section or program headers were
     // damaged passes the completeness check and would crash the loader. A build the record
     // does not name is a load failure too, since nothing tells what it holds.
-    // `extraction_folder`: where a packaged one-file program unpacks its files, if the
-    // program runs in that form.
-    BuildLoader(QString program_folder, std::vector<qor::ShippedFile> expected,
-                std::optional<QString> extraction_folder = std::nullopt);
+    BuildLoader(QString program_folder, std::vector<qor::ShippedFile> expected);
 
     // The window factory of the build for `lang`; throws LoadError when it cannot be loaded.
     KivoAnalyzerFactory get_analyzer_class(const std::string& lang = "ru");
@@ -57,13 +53,8 @@ class BuildLoader {
   private:
     QString program_folder_;
     std::vector<qor::ShippedFile> expected_;
-    std::optional<QString> extraction_folder_;
     std::map<std::string, KivoAnalyzerFactory> loaded_;
 };
 
 // The launcher's own folder.
 QString program_folder();
-
-// The extraction folder of the packaged one-file program, when it runs in that form. The
-// analyzer ships as a folder of files, so there is none.
-std::optional<QString> packaged_extraction_folder();

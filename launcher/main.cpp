@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A language build is loaded only with the content recorded for it.
-    BuildLoader loader(program_folder(), shipped, packaged_extraction_folder());
+    BuildLoader loader(program_folder(), shipped);
     Launcher launcher(loader, show_load_error);
     if (!launcher.start()) return 0;
     QApplication::exec();

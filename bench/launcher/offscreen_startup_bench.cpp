@@ -134,8 +134,7 @@ bool start_analyzer(const QString& program_dir, std::optional<Launcher>& launche
                     std::optional<BuildLoader>& loader) {
     loader.emplace(
         program_dir,
-        qor::parse_manifest(recorded_manifest()).value_or(std::vector<qor::ShippedFile>{}),
-        packaged_extraction_folder());
+        qor::parse_manifest(recorded_manifest()).value_or(std::vector<qor::ShippedFile>{}));
     launcher.emplace(*loader, [](const QString&, const QString& text) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         _exit(4);

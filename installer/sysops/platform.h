@@ -124,7 +124,7 @@ class FolderHandle {
     // through the handle that ends it is that file, in this folder). A link standing at `name`
     // is no program file: nothing is ended for it. Waits a little for each to be gone. False
     // when the running processes could not be looked at.
-    virtual bool end_processes_of(const std::string& name) = 0;
+    virtual bool end_processes_of_program(const std::string& name) = 0;
     // Whether the file `name` is the running program's own image (POSIX: the same file as
     // /proc/self/exe, which stays the running image when the path was replaced; Windows: the
     // same file as the module, whose file cannot be replaced while it runs).
@@ -160,10 +160,10 @@ class Platform {
     virtual ElevatedRun run_elevated(const ElevatedStart& start) = 0;
     // Ends the current process with the exit code. The fake records the code and returns.
     virtual void exit_process(int code) = 0;
-    // Ends the processes of the program file `name` in `folder` (FolderHandle::end_processes_of,
-    // which this calls); tests put a record in its place.
+    // Ends the processes of the program file `name` in `folder` (through
+    // FolderHandle::end_processes_of_program); tests put a record in its place.
     virtual bool end_processes_of_program(FolderHandle& folder, const std::string& name) {
-        return folder.end_processes_of(name);
+        return folder.end_processes_of_program(name);
     }
     // Gives the local Users group full control of `path`, inherited by new entries and
     // applied to what is inside. Waits at most `timeout`, then ends the tool. False on any

@@ -40,7 +40,7 @@ std::vector<std::string> elevation_arguments(const std::vector<std::string>& pro
 // installation's program, not any program of the same name elsewhere; never this process),
 // then pauses 1.5 s; the pause is skipped when ending could not be attempted at all. The
 // folder of `program_path` is opened once, a link in its place not followed, and the
-// processes are ended through it (FolderHandle::end_processes_of). Never throws.
+// processes are ended through it (FolderHandle::end_processes_of_program). Never throws.
 void close_process(const std::string& program_path);
 // The same for the program file `name` in a folder already opened.
 void close_process(FolderHandle& folder, const std::string& name);

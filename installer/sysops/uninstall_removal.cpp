@@ -2,38 +2,19 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
 #include "installer/sysops/unfinished_files.h"
 #include "installer/sysops/uninstall_script.h"
+#include "installer/sysops/uninstall_shared.h"
+#include "installer/sysops/uninstall_shortcut_removal.h"
 
 namespace varnel {
 namespace {
-
-constexpr std::size_t kListedUserFiles = 10;
-// The uninstall script is two short lines; anything much larger is not the installer's.
-constexpr std::uintmax_t kLargestScript = 64 * 1024;
-
-std::string error_text(const std::exception& e) { return e.what(); }
-
-std::string script_name(const Config& cfg) { return "Uninstall_" + cfg.app_name + ".vbs"; }
-
-std::string entry_name(RegistryRoot root, const Config& cfg) {
-    return (root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
-           cfg.reg_uninstall_path;
-}
-
-std::string file_name_of(const Platform& p, const std::string& path) {
-    const std::string parent = parent_folder(p, path);
-    return parent.empty() ? path : path.substr(parent.size() + 1);
-}
-
-// Equal as the platform compares paths, or two names of one existing file.
-bool same_path(Platform& p, const std::string& a, const std::string& b) {
-    return p.same_path_text(a, b) || p.same_file(a, b);
-}
 
 // The parts of a relative payload path.
 std::vector<std::string> split_relative(const std::string& relative) {
@@ -51,7 +32,12 @@ class Removal {
   public:
     Removal(Platform& p, const Config& cfg, const UninstallRequest& request,
             InstallationCheck check)
-        : p_(p), cfg_(cfg), request_(request), check_(std::move(check)) {}
+        : p_(p),
+          cfg_(cfg),
+          request_(request),
+          check_(std::move(check)),
+          own_name_(file_name_of(p, request.program_path)),
+          shortcuts_and_entries_(p, cfg, report_, own_name_) {}
 
     UninstallReport run() {
         report_.install_dir = check_.install_dir;
@@ -68,7 +54,6 @@ class Removal {
             report_.folder_replaced = true;
             return std::move(report_);
         }
-        own_name_ = file_name_of(p_, request_.program_path);
         // Other copies of this very program file, started from this folder; a file put at its
         // name since is not ours and whatever runs from it is left alone.
         if (dir.is_running_program(own_name_)) close_process(dir, own_name_);
@@ -85,30 +70,23 @@ class Removal {
         } else {
             step([&] { remove_script(dir); });
             if (request_.desktop_entry_icon) step([&] { remove_icon(dir); });
-            step([&] { remove_shortcuts(); });
+            step([&] { shortcuts_and_entries_.remove_shortcuts(); });
             // Last: while the entry stands, the installation can still be removed.
             for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-                step([&] { remove_entry(root); });
+                step([&] { shortcuts_and_entries_.remove_entry(root); });
         }
         step([&] { remove_install_folder(); });
         return std::move(report_);
     }
 
   private:
-    // One item's failure never stops the others.
     template <typename F>
     void step(F&& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            report_.failed.push_back({report_.install_dir, error_text(e)});
-        } catch (...) {
-            report_.failed.push_back({report_.install_dir, "unknown error"});
-        }
+        removal_step(report_, std::forward<F>(f));
     }
 
     std::string child(const FolderHandle& folder, const std::string& name) const {
-        return join_path(p_, folder.path(), name);
+        return path_in(p_, folder, name);
     }
 
     // A file or a link of ours: a link goes as a link, a folder standing there stays.
@@ -253,12 +231,13 @@ class Removal {
     // The uninstall script goes only while it is exactly what the installer writes for this
     // installation's program.
     void remove_script(FolderHandle& dir) {
-        const std::string name = script_name(cfg_);
+        const std::string name = uninstall_script_name(cfg_);
         if (dir.entry_kind(name) == EntryKind::File) {
             std::string error;
-            const auto bytes = dir.read_file(name, kLargestScript, error);
+            const auto bytes = dir.read_file(name, kLargestUninstallScript, error);
             const auto program = bytes ? uninstall_script_program(*bytes) : std::nullopt;
-            if (!program || !(starts_this_program(*program) || starts_old_program(*program))) {
+            if (!program || !(shortcuts_and_entries_.starts_this_program(*program) ||
+                              shortcuts_and_entries_.starts_old_program(*program))) {
                 report_.changed.push_back(
                     {child(dir, name), "not the uninstall script the installer writes"});
                 return;
@@ -297,169 +276,11 @@ class Removal {
             std::string location;
             if (p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation",
                                         location) == RegistryRead::Found &&
-                (same_path(p_, location, report_.install_dir) || old_place(location)))
-                report_.kept_for_program.push_back({entry_name(root, cfg_), kWhy});
+                (same_path(p_, location, report_.install_dir) ||
+                 shortcuts_and_entries_.old_place(location)))
+                report_.kept_for_program.push_back({uninstall_entry_name(root, cfg_), kWhy});
         }
         report_.kept_for_program.push_back({"the desktop and Start-menu shortcuts", kWhy});
-    }
-
-    // The folder at `path`, not entered when a link stands in its place.
-    std::shared_ptr<FolderHandle> open_shortcut_folder(const std::string& path) {
-        switch (p_.entry_kind(path)) {
-            case EntryKind::Missing:
-                return nullptr;
-            case EntryKind::Folder:
-                break;
-            default:
-                report_.not_ours.push_back({path,
-                                            "a link stands in place of the folder; not "
-                                            "followed"});
-                return nullptr;
-        }
-        std::string error;
-        std::shared_ptr<FolderHandle> folder = p_.open_folder(path, error);
-        if (!folder) report_.not_ours.push_back({path, error});
-        return folder;
-    }
-
-    // The old place of a moved installation, while nothing stands there: what names it
-    // belongs to this installation.
-    bool old_place(const std::string& folder) {
-        return !report_.moved_from.empty() && p_.same_path_text(folder, report_.moved_from) &&
-               p_.entry_kind(folder) == EntryKind::Missing;
-    }
-
-    // The program at the old place of a moved installation.
-    bool starts_old_program(const std::string& target) {
-        return p_.same_path_text(file_name_of(p_, target), own_name_) &&
-               old_place(parent_folder(p_, target));
-    }
-
-    // The program file is already gone when the shortcuts are looked at: its folder (still
-    // there) and its name tell it.
-    bool starts_this_program(const std::string& target) {
-        const std::string folder = parent_folder(p_, target);
-        return !folder.empty() && p_.same_path_text(file_name_of(p_, target), own_name_) &&
-               same_path(p_, folder, report_.install_dir);
-    }
-
-    // A shortcut is ours when it starts this installation's program.
-    bool remove_shortcut(FolderHandle& folder, const std::string& name, const std::string& what) {
-        const std::string path = child(folder, name);
-        const EntryKind kind = folder.entry_kind(name);
-        if (kind == EntryKind::Missing || kind == EntryKind::Folder) return false;
-        if (kind != EntryKind::File) {
-            report_.not_ours.push_back(
-                {path, kind == EntryKind::Link
-                           ? "a link stands where the shortcut was written"
-                           : "a pipe or a device stands where the shortcut was written"});
-            return false;
-        }
-        const auto target = folder.shortcut_target(name);
-        const bool old = target && starts_old_program(*target);
-        if (!target || !(old || starts_this_program(*target))) {
-            report_.not_ours.push_back({path, target ? "it starts another program: " + *target
-                                                     : "not a readable shortcut"});
-            return false;
-        }
-        std::string error;
-        if (!folder.remove_file(name, error)) {
-            report_.failed.push_back({path, error});
-            return false;
-        }
-        report_.removed.push_back({what, path});
-        if (old) ++report_.old_place_shortcuts_removed;
-        return true;
-    }
-
-    void remove_shortcuts() {
-        const std::string link_name = shortcut_file_name(cfg_);
-        std::vector<std::string> desktops;
-        for (const char* variable : {"PUBLIC", "USERPROFILE"}) {
-            const std::string root = p_.get_env(variable).value_or("");
-            if (root.empty()) continue;
-            for (std::string_view name : desktop_folder_names()) {
-                const std::string folder = join_path(p_, root, name);
-                if (std::find(desktops.begin(), desktops.end(), folder) == desktops.end())
-                    desktops.push_back(folder);
-            }
-        }
-        for (const std::string& path : desktops) {
-            step([&] {
-                if (auto folder = open_shortcut_folder(path))
-                    remove_shortcut(*folder, link_name, "desktop shortcut");
-            });
-        }
-
-        // The installer's Start-menu folder, and the other base it may have chosen when the
-        // environment differed.
-        std::vector<std::string> bases;
-        for (const char* base_variable : {"PROGRAMDATA", "APPDATA"}) {
-            const std::string base = p_.get_env(base_variable).value_or("");
-            if (!base.empty() && std::find(bases.begin(), bases.end(), base) == bases.end())
-                bases.push_back(base);
-        }
-        for (const std::string& base : bases) step([&] { remove_menu_shortcut(base, link_name); });
-    }
-
-    void remove_menu_shortcut(const std::string& base, const std::string& link_name) {
-        const std::vector<std::string> below = start_menu_folder_parts(cfg_);
-        std::shared_ptr<FolderHandle> folder = open_shortcut_folder(join_path(p_, base, below[0]));
-        const std::vector<std::string> rest(below.begin() + 1, below.end());
-        std::shared_ptr<FolderHandle> parent;
-        for (const std::string& name : rest) {
-            if (!folder) return;
-            const EntryKind kind = folder->entry_kind(name);
-            if (kind == EntryKind::Missing) return;
-            std::string error;
-            std::shared_ptr<FolderHandle> next = folder->open_folder(name, error);
-            if (!next) {
-                report_.not_ours.push_back(
-                    {child(*folder, name), kind == EntryKind::Link
-                                               ? "a link stands in place of the folder; not "
-                                                 "followed"
-                                               : error});
-                return;
-            }
-            parent = std::move(folder);
-            folder = std::move(next);
-        }
-        if (!remove_shortcut(*folder, link_name, "Start-menu shortcut")) return;
-        // The product's folder goes when nothing else is in it.
-        const std::string menu = folder->path();
-        folder.reset();
-        std::string error;
-        if (parent->remove_folder(cfg_.app_name, error))
-            report_.removed.push_back({"Start-menu folder", menu});
-    }
-
-    void remove_entry(RegistryRoot root) {
-        const std::string name = entry_name(root, cfg_);
-        std::string location;
-        switch (
-            p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation", location)) {
-            case RegistryRead::NoKey:
-                return;
-            case RegistryRead::NoValue:
-                report_.not_ours.push_back({name, "it names no installation folder"});
-                return;
-            case RegistryRead::Failed:
-                report_.failed.push_back({name, "could not be read: " + location});
-                return;
-            case RegistryRead::Found:
-                break;
-        }
-        const bool old = old_place(location);
-        if (!old && !same_path(p_, location, report_.install_dir)) {
-            report_.not_ours.push_back({name, "it belongs to the installation in " + location});
-            return;
-        }
-        std::string error;
-        if (p_.delete_registry_key(root, cfg_.reg_uninstall_path, error)) {
-            report_.removed.push_back({"uninstall entry", name});
-            if (old) ++report_.old_place_entries_removed;
-        } else
-            report_.failed.push_back({name, error});
     }
 
     // The names directly in the installation folder that the installer puts there.
@@ -528,209 +349,15 @@ class Removal {
     UninstallReport report_;
     std::string own_name_;
     bool program_left_ = false;  // a program file of ours could not be removed
+    ShortcutAndEntryRemoval shortcuts_and_entries_;
 };
-
-// The installation's identity, from the registration the installer made.
-class Recognition {
-  public:
-    Recognition(Platform& p, const Config& cfg, const UninstallRequest& request)
-        : p_(p), cfg_(cfg), request_(request) {}
-
-    InstallationCheck run() {
-        check_.install_dir = parent_folder(p_, request_.program_path);
-        if (check_.install_dir.empty()) return refuse("the program's folder is not known");
-        std::string error;
-        check_.folder = p_.open_folder(check_.install_dir, error);
-        if (!check_.folder) return refuse("the folder cannot be opened: " + error);
-        check_.writable = check_.folder->writable();
-
-        for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
-            std::string location;
-            switch (p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation",
-                                            location)) {
-                case RegistryRead::Found:
-                    if (same_path(p_, location, check_.install_dir))
-                        check_.kind = InstallationKind::Registered;
-                    break;
-                case RegistryRead::Failed:
-                    check_.unreadable_entries.push_back({entry_name(root, cfg_), location});
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (check_.kind != InstallationKind::None) return std::move(check_);
-
-        const std::string script = script_name(cfg_);
-        if (check_.folder->entry_kind(script) == EntryKind::Missing)
-            return refuse(
-                "no uninstall entry names this folder, and it holds no uninstall "
-                "script of " +
-                cfg_.app_name);
-        const auto bytes = check_.folder->read_file(script, kLargestScript, error);
-        const auto program = bytes ? uninstall_script_program(*bytes) : std::nullopt;
-        if (!program)
-            return refuse("no uninstall entry names this folder, and its " + script +
-                          " is not the one the installer writes");
-        // The script names a program by its path. A hard-linked copy of the folder holds the
-        // very same program file, so the file's identity tells nothing: its folder and name do.
-        const std::string program_dir = parent_folder(p_, *program);
-        const bool names_this_folder =
-            !program_dir.empty() && same_path(p_, program_dir, check_.install_dir) &&
-            p_.same_path_text(file_name_of(p_, *program), file_name_of(p_, request_.program_path));
-        if (names_this_folder) {
-            check_.kind = InstallationKind::Scripted;
-        } else if (p_.entry_kind(*program) == EntryKind::Missing &&
-                   p_.entry_kind(program_dir) == EntryKind::Missing) {
-            // The installer put it elsewhere, and nothing is left at that place: this folder is
-            // that installation, moved, unless an entry names another folder that holds it.
-            if (const auto other = registered_elsewhere()) return refuse_copy(*other);
-            check_.kind = InstallationKind::Moved;
-            check_.old_dir = program_dir;
-        } else {
-            return refuse_copy(program_dir);
-        }
-        return std::move(check_);
-    }
-
-  private:
-    // An uninstall entry's folder, other than this one, that exists and holds the program.
-    std::optional<std::string> registered_elsewhere() {
-        const std::string own = file_name_of(p_, request_.program_path);
-        for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
-            std::string location;
-            if (p_.read_registry_string(root, cfg_.reg_uninstall_path, "InstallLocation",
-                                        location) != RegistryRead::Found ||
-                location.empty() || same_path(p_, location, check_.install_dir))
-                continue;
-            if (p_.entry_kind(location) == EntryKind::Folder &&
-                p_.entry_kind(join_path(p_, location, own)) == EntryKind::File)
-                return location;
-        }
-        return std::nullopt;
-    }
-
-    InstallationCheck refuse_copy(const std::string& installation) {
-        check_.copy_of = installation;
-        return refuse("it is a copy: its uninstall script belongs to the installation in " +
-                      installation);
-    }
-
-    InstallationCheck refuse(std::string reason) {
-        check_.kind = InstallationKind::None;
-        check_.reason = std::move(reason);
-        check_.folder.reset();
-        return std::move(check_);
-    }
-
-    Platform& p_;
-    const Config& cfg_;
-    const UninstallRequest& request_;
-    InstallationCheck check_;
-};
-
-void append_list(std::string& text, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) text += "\n\u2022 " + line;
-}
-
-// "entry" -> "entries", "shortcut" -> "shortcuts".
-std::string plural(const std::string& noun) {
-    const bool consonant_y =
-        noun.size() >= 2 && noun.back() == 'y' &&
-        std::string_view("aeiou").find(noun[noun.size() - 2]) == std::string_view::npos;
-    if (consonant_y) return noun.substr(0, noun.size() - 1) + "ies";
-    return noun + "s";
-}
-
-std::vector<std::string> removed_lines(const std::vector<RemovedItem>& items) {
-    // Items of the same kind are counted on one line, in the order they first appear.
-    std::vector<std::pair<std::string, int>> counts;
-    for (const RemovedItem& item : items) {
-        auto it = std::find_if(counts.begin(), counts.end(),
-                               [&](const auto& c) { return c.first == item.what; });
-        if (it == counts.end())
-            counts.emplace_back(item.what, 1);
-        else
-            ++it->second;
-    }
-    std::vector<std::string> lines;
-    for (const auto& [what, count] : counts)
-        lines.push_back(count == 1 ? what : plural(what) + " (" + std::to_string(count) + ")");
-    return lines;
-}
-
-// The paths of `items`, a line each.
-template <typename Item>
-std::vector<std::string> path_lines(const std::vector<Item>& items) {
-    std::vector<std::string> lines;
-    for (const Item& item : items) lines.push_back(item.path);
-    return lines;
-}
-
-std::vector<std::string> kept_lines(const std::vector<KeptItem>& items) {
-    std::vector<std::string> lines;
-    for (const KeptItem& item : items) lines.push_back(item.path + ": " + item.reason);
-    return lines;
-}
-
-std::string not_installation_text(const std::string& install_dir, const std::string& reason,
-                                  const std::string& copy_of,
-                                  const std::vector<KeptItem>& unreadable, const Config& cfg) {
-    std::string text = "The folder " + install_dir + " is not an installation of " + cfg.app_name +
-                       ": " + reason + ".\n\nNothing was removed.";
-    if (!copy_of.empty())
-        text += " No program was closed: programs running from " + copy_of +
-                " are that installation's. To remove " + cfg.app_name +
-                ", run the uninstaller of the installation in " + copy_of + ".";
-    if (!unreadable.empty()) {
-        text += "\n\nAn uninstall entry could not be read:";
-        append_list(text, kept_lines(unreadable));
-    }
-    return text;
-}
-
-// "Its entry ... and its 2 shortcuts, made for that place, were removed too.", or "".
-std::string old_place_items(int entries, int shortcuts) {
-    std::string what;
-    if (entries > 0) what = "its entry in the list of installed programs";
-    if (shortcuts > 0) {
-        if (!what.empty()) what += " and ";
-        what += shortcuts == 1 ? "its shortcut" : "its " + std::to_string(shortcuts) + " shortcuts";
-    }
-    if (what.empty()) return what;
-    what[0] = 'I';
-    const bool plural = (entries > 0 && shortcuts > 0) || shortcuts > 1;
-    return what + ", made for that place, " + (plural ? "were" : "was") + " removed too.";
-}
 
 }  // namespace
 
 std::vector<std::string> installer_written_files(const Config& cfg, bool desktop_entry_icon) {
-    std::vector<std::string> names{"Uninstall_" + cfg.app_name + ".vbs"};
+    std::vector<std::string> names{uninstall_script_name(cfg)};
     if (desktop_entry_icon) names.push_back(cfg.app_name + ".png");
     return names;
-}
-
-InstallationCheck check_installation(const UninstallRequest& request, const Config& cfg) {
-    try {
-        return Recognition(platform(), cfg, request).run();
-    } catch (const std::exception& e) {
-        InstallationCheck check;
-        check.reason = e.what();
-        return check;
-    } catch (...) {
-        InstallationCheck check;
-        check.reason = "unknown error";
-        return check;
-    }
-}
-
-UninstallerStep uninstaller_first_step(const InstallationCheck& check, bool elevated) {
-    if (check.kind == InstallationKind::None || !check.folder)
-        return UninstallerStep::NotAnInstallation;
-    if (check.writable || elevated || is_admin()) return UninstallerStep::AskTheQuestion;
-    return elevation_available() ? UninstallerStep::AskForRights
-                                 : UninstallerStep::NoWayToAskForRights;
 }
 
 UninstallReport uninstall_installation(const UninstallRequest& request, const Config& cfg) {
@@ -750,122 +377,6 @@ UninstallReport uninstall_installation(InstallationCheck check, const UninstallR
         report.failed.push_back({request.program_path, "unknown error"});
         return report;
     }
-}
-
-std::string uninstall_question_title(const Config& cfg) { return "Uninstall " + cfg.app_name; }
-
-std::string uninstall_question(const std::string& install_dir, const Config& cfg) {
-    return "Remove " + cfg.app_name + " from this computer?\n\n" + "The program's files in " +
-           install_dir +
-           ", its shortcuts and its entry in the list of installed programs will be removed. "
-           "Running copies of " +
-           cfg.app_name +
-           " will be closed. Files you added to that "
-           "folder are kept.";
-}
-
-std::string uninstall_summary_title() { return "Uninstall finished"; }
-
-std::string uninstall_summary_title(const UninstallReport& report, const Config& cfg) {
-    return report.folder_replaced ? "Uninstall " + cfg.app_name + ": stopped"
-                                  : uninstall_summary_title();
-}
-
-bool uninstall_incomplete(const UninstallReport& report) {
-    return !report.failed.empty() || !report.not_installation.empty() || report.folder_replaced;
-}
-
-std::string not_installation_title(const Config& cfg) {
-    return "Uninstall " + cfg.app_name + ": not an installation";
-}
-
-std::string not_installation_message(const InstallationCheck& check, const Config& cfg) {
-    return not_installation_text(check.install_dir, check.reason, check.copy_of,
-                                 check.unreadable_entries, cfg);
-}
-
-std::string rights_needed_message(const std::string& install_dir, bool tool_missing,
-                                  const Config& cfg) {
-    return "Removing " + cfg.app_name + " from " + install_dir + " needs administrator rights, " +
-           (tool_missing ? "and this system has no way to ask for them (pkexec is not installed)."
-                         : "and they were refused or could not be asked for.") +
-           "\n\nNothing was removed. Run the uninstaller as the administrator.";
-}
-
-std::string rights_refused_message(const std::string& install_dir, const Config& cfg) {
-    return "Removing " + cfg.app_name + " from " + install_dir +
-           " needs administrator rights, and they were not given.\n\nNothing was removed.";
-}
-
-std::string uninstall_summary(const UninstallReport& report, const Config& cfg) {
-    std::string text;
-    if (!report.not_installation.empty())
-        return not_installation_text(report.install_dir, report.not_installation, {},
-                                     report.unreadable_entries, cfg);
-    if (report.folder_replaced)
-        return "The folder " + report.install_dir +
-               " was replaced while the question was open: what stands at that path now is not "
-               "the folder that was checked.\n\nNothing was removed and no program was closed. "
-               "Run the uninstaller again from the installation folder.";
-    if (uninstall_incomplete(report))
-        text = cfg.app_name + " could not be removed completely.";
-    else if (report.removed.empty() && report.at_restart.empty())
-        text = "Nothing of " + cfg.app_name + " was left to remove; it is no longer installed.";
-    else
-        text = cfg.app_name + " has been removed from this computer.";
-
-    if (!report.moved_from.empty()) {
-        text += "\n\nThis folder was moved here after the installation, from " + report.moved_from +
-                ", where nothing is left now.";
-        const std::string old_items =
-            old_place_items(report.old_place_entries_removed, report.old_place_shortcuts_removed);
-        if (!old_items.empty())
-            text += " " + old_items;
-        else if (report.kept_for_program.empty())
-            text += " No shortcut or entry of that place was found.";
-    }
-    if (!report.removed.empty()) {
-        text += "\n\nRemoved:";
-        append_list(text, removed_lines(report.removed));
-    }
-    if (!report.at_restart.empty()) {
-        text +=
-            "\n\nRemoved when the computer restarts (a running program cannot delete its "
-            "own file):";
-        append_list(text, path_lines(report.at_restart));
-    }
-    if (!report.failed.empty()) {
-        text += "\n\nCould not be removed:";
-        append_list(text, kept_lines(report.failed));
-    }
-    if (!report.kept_for_program.empty()) {
-        text +=
-            "\n\nKept while program files of this installation remain (run the "
-            "uninstaller again once they can be removed):";
-        append_list(text, path_lines(report.kept_for_program));
-    }
-    if (!report.changed.empty()) {
-        text += "\n\nKept, changed since installation (not the installed content):";
-        append_list(text, path_lines(report.changed));
-    }
-    if (!report.not_ours.empty()) {
-        text += "\n\nLeft in place, not part of this installation:";
-        append_list(text, kept_lines(report.not_ours));
-    }
-    if (!report.user_files.empty()) {
-        text += "\n\nThe folder " + report.install_dir +
-                " was kept because it holds files that were not installed with " + cfg.app_name +
-                ":";
-        std::vector<std::string> lines(
-            report.user_files.begin(),
-            report.user_files.begin() +
-                static_cast<std::ptrdiff_t>(std::min(report.user_files.size(), kListedUserFiles)));
-        if (report.user_files.size() > kListedUserFiles)
-            lines.push_back("and " + std::to_string(report.user_files.size() - kListedUserFiles) +
-                            " more");
-        append_list(text, lines);
-    }
-    return text;
 }
 
 }  // namespace varnel

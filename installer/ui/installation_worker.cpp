@@ -16,9 +16,9 @@
 #include "installer/sysops/sysops.h"
 #include "installer/sysops/unfinished_files.h"
 #include "installer/ui/animated_copy.h"
-#include "installer/ui/install_check.h"
+#include "installer/ui/extraction_state.h"
+#include "installer/ui/installed_content_check.h"
 #include "installer/ui/installer_window.h"
-#include "installer/ui/packager.h"
 
 namespace varnel {
 namespace {

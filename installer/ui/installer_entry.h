@@ -10,6 +10,9 @@
 
 namespace varnel {
 
+// The native-splash handle: null when no native start-up image interface could be loaded.
+std::shared_ptr<NativeSplashModule> native_splash_handle();
+
 std::unique_ptr<Splash> make_entry_splash(std::shared_ptr<NativeSplashModule> native_handle);
 
 }  // namespace varnel

@@ -20,8 +20,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {}  // namespace
-
 int main(int argc, char** argv) {
     try {
         if (argc != 3) throw std::runtime_error("usage: varnel_pack PROGRAM FOLDER");

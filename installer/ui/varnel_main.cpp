@@ -14,9 +14,9 @@
 
 #include "installer/sysops/config.h"
 #include "installer/ui/carried_payload.h"
+#include "installer/ui/extraction_state.h"
 #include "installer/ui/installer_entry.h"
 #include "installer/ui/installer_window.h"
-#include "installer/ui/packager.h"
 #include "installer/ui/payload_extraction.h"
 #include "installer/ui/termination.h"
 

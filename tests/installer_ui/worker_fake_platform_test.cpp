@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "installer/sysops/testing/fake_platform.h"
+#include "installer/ui/extraction_state.h"
 #include "installer/ui/installer_window.h"
-#include "installer/ui/packager.h"
 #include "support/modal_answerer.h"
 
 namespace varnel {

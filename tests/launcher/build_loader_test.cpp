@@ -75,22 +75,6 @@ TEST(BuildLoader, AFileThatIsNoBuildIsALoadError) {
     EXPECT_THROW(loader.get_analyzer_class("ru"), LoadError);
 }
 
-TEST(BuildLoader, PackagedProgramFindsABuildInItsExtractionFolder) {
-    QTemporaryDir empty_program;
-    FakeProgramFolder extracted({"lindrel"});
-    BuildLoader loader(empty_program.path(), FakeProgramFolder::record(), extracted.path());
-    EXPECT_NE(loader.get_analyzer_class("en"), nullptr);
-    EXPECT_TRUE(loader.is_loaded("lindrel"));
-
-    // Found in neither place: the ordinary load error.
-    try {
-        loader.get_analyzer_class("ru");
-        FAIL() << "loaded a build that is not there";
-    } catch (const LoadError& error) {
-        EXPECT_STREQ(error.what(), "Не удалось загрузить модуль analyzer");
-    }
-}
-
 // Copies of a real stand-in build, damaged the ways a file is damaged by an interrupted copy
 // or a build for another machine. Each must be a load error before the system loader sees it:
 // a truncated file otherwise ends the process with SIGBUS inside the loader.

@@ -70,7 +70,7 @@ std::string sleep_copy(const std::string& path) {
 std::optional<std::vector<int>> started_from(const std::string& folder, const std::string& name) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + folder);
-    auto found = posix::processes_started_from(fd, name);
+    auto found = posix::processes_of_program(fd, name);
     ::close(fd);
     return found;
 }

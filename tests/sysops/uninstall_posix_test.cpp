@@ -12,6 +12,7 @@
 #include "installer/sysops/posix/ini_registry.h"
 #include "installer/sysops/sysops.h"
 #include "installer/sysops/uninstall_removal.h"
+#include "installer/sysops/uninstall_summary.h"
 #include "posix_test_support.h"
 #include "tests/installer_ui/support/quiet_platform.h"
 

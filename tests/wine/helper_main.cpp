@@ -1,5 +1,7 @@
 // A small program the Wine tests start, copy and end:
 //   sleep MS                 sleeps, then ends with 0 (a target for ending processes)
+//   hold FILE MS             creates FILE, held open and shared with no one while it runs,
+//                            then sleeps as sleep does: the file tells whether it still runs
 //   close-program PATH       ends every other process of the program file PATH, then ends
 //                            with 42
 //   uninstall OUT KEY RECORD uninstalls the installation it was started from (KEY: the uninstall
@@ -22,7 +24,7 @@
 #include "digest/digest.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
-#include "installer/sysops/uninstall_removal.h"
+#include "installer/sysops/uninstall_summary.h"
 #include "wine_support.h"
 
 namespace {
@@ -75,6 +77,14 @@ int main() {
 
     if (mode == "sleep" && args.size() == 2) {
         Sleep(static_cast<DWORD>(std::stoul(args[1])));
+        return 0;
+    }
+    if (mode == "hold" && args.size() == 3) {
+        // Held until this process ends: closing it is the system's job, by design.
+        const HANDLE held = CreateFileW(wine_test::wide(args[1]).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE) return 4;
+        Sleep(static_cast<DWORD>(std::stoul(args[2])));
         return 0;
     }
     if (mode == "exit" && args.size() == 2) return static_cast<int>(std::stoul(args[1]));

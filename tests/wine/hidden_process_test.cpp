@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "installer/sysops/platform.h"
-#include "installer/sysops/win/process_list.h"
 #include "wine_support.h"
 
 namespace {
@@ -61,9 +60,9 @@ TEST(HiddenProcess, ArgumentsArriveUnchangedAndTheExitCodeIsReported) {
 
 TEST(HiddenProcess, ToolStillRunningAtTheTimeOutIsEnded) {
     wine_test::TempFolder dir;
-    const std::string name = "qor_slow_" + wine_test::unique_suffix() + ".exe";
-    ASSERT_TRUE(
-        CopyFileW(wide(wine_test::helper_exe_path()).c_str(), wide(dir / name).c_str(), FALSE));
+    // The tool holds this file open, shared with no one, for as long as it runs.
+    const std::string held_file = dir / "held.bin";
+    const std::wstring held = wide(held_file);
 
     // Watch the tool while it runs: it must really have been running up to the time-out
     // (not ended early, nor never started), and be gone once run_hidden returns.
@@ -71,13 +70,14 @@ TEST(HiddenProcess, ToolStillRunningAtTheTimeOutIsEnded) {
     std::atomic<bool> seen_running{false};
     std::thread watcher([&] {
         while (!returned) {
-            if (!varnel::win::processes_named(wide(name)).empty()) seen_running = true;
+            if (GetFileAttributesW(held.c_str()) != INVALID_FILE_ATTRIBUTES) seen_running = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
     const auto start = Clock::now();
-    const varnel::win::HiddenRun run = varnel::win::run_hidden(wide(dir / name), {"sleep", "60000"},
-                                                               std::chrono::milliseconds(1500));
+    const varnel::win::HiddenRun run =
+        varnel::win::run_hidden(wide(wine_test::helper_exe_path()), {"hold", held_file, "60000"},
+                                std::chrono::milliseconds(1500));
     const auto elapsed = Clock::now() - start;
     returned = true;
     watcher.join();
@@ -87,7 +87,8 @@ TEST(HiddenProcess, ToolStillRunningAtTheTimeOutIsEnded) {
     EXPECT_TRUE(seen_running) << "the tool never ran";
     EXPECT_GE(elapsed, std::chrono::milliseconds(1500)) << "returned before the time-out";
     EXPECT_LT(elapsed, std::chrono::seconds(20));
-    EXPECT_TRUE(varnel::win::processes_named(wide(name)).empty()) << "the tool was left running";
+    // A file held open without sharing cannot be deleted: only a tool that is gone let it go.
+    EXPECT_TRUE(DeleteFileW(held.c_str())) << "the tool was left running";
 }
 
 // The installer's inheritable handles (files, pipes) must not leak into the tools it starts:

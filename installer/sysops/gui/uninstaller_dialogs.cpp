@@ -15,7 +15,7 @@
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"
-#include "installer/sysops/uninstall_removal.h"
+#include "installer/sysops/uninstall_summary.h"
 
 namespace varnel {
 namespace {

@@ -1,6 +1,7 @@
-// The uninstaller's window side: asks once, removes the installation (uninstall_removal.h)
-// and shows one closing box with what was removed and what stayed. English, with the
-// application icon. Needs a QApplication.
+// The uninstaller's window side: recognises the folder (uninstall_recognition.h), asks once,
+// removes the installation (uninstall_removal.h) and shows one closing box with what was
+// removed and what stayed (uninstall_summary.h). English, with the application icon. Needs a
+// QApplication.
 #pragma once
 
 #include <vector>

@@ -122,8 +122,8 @@ class PosixFolder final : public FolderHandle {
                S_ISDIR(there.st_mode) && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
     }
 
-    bool end_processes_of(const std::string& name) override {
-        return end_processes_started_from(fd_, name);
+    bool end_processes_of_program(const std::string& name) override {
+        return posix::end_processes_of_program(fd_, name);
     }
 
     bool is_running_program(const std::string& name) override {

@@ -137,7 +137,7 @@ class Pidfd {
 
 }  // namespace
 
-std::optional<std::vector<int>> processes_started_from(int folder_fd, const std::string& name) {
+std::optional<std::vector<int>> processes_of_program(int folder_fd, const std::string& name) {
     struct stat program {};
     struct stat folder {};
     if (!program_and_folder(folder_fd, name, program, folder)) return std::vector<int>{};
@@ -155,8 +155,8 @@ std::optional<std::vector<int>> processes_started_from(int folder_fd, const std:
     return found;
 }
 
-bool end_processes_started_from(int folder_fd, const std::string& name) {
-    const auto pids = processes_started_from(folder_fd, name);
+bool end_processes_of_program(int folder_fd, const std::string& name) {
+    const auto pids = processes_of_program(folder_fd, name);
     if (!pids) return false;
     struct stat program {};
     struct stat folder {};

@@ -26,11 +26,11 @@ std::optional<int> run_until_exit(const std::vector<std::string>& argv);
 // were started from that folder (the path the kernel keeps for the image lies in it). Empty
 // when no regular file stands there (a link is not followed); nullopt when /proc cannot be
 // read.
-std::optional<std::vector<int>> processes_started_from(int folder_fd, const std::string& name);
+std::optional<std::vector<int>> processes_of_program(int folder_fd, const std::string& name);
 
-// SIGKILL to each process that processes_started_from lists, through a pidfd opened before it
+// SIGKILL to each process that processes_of_program lists, through a pidfd opened before it
 // is checked again, then waits up to 5 s for them to be gone. False when /proc could not be
 // read.
-bool end_processes_started_from(int folder_fd, const std::string& name);
+bool end_processes_of_program(int folder_fd, const std::string& name);
 
 }  // namespace varnel::posix

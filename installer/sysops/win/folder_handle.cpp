@@ -61,9 +61,9 @@ class WinFolder final : public FolderHandle {
         return held && held == identity_at(to_wide(path_), true);
     }
 
-    bool end_processes_of(const std::string& name) override {
+    bool end_processes_of_program(const std::string& name) override {
         if (!plain_name(name)) return true;
-        return end_processes_in_folder(handle_, child(name));
+        return win::end_processes_of_program(handle_, child(name));
     }
 
     bool is_running_program(const std::string& name) override {

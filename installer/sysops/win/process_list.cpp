@@ -2,37 +2,14 @@
 
 #include <tlhelp32.h>
 
+#include <vector>
+
 #include "installer/sysops/win/file_identity.h"
 #include "installer/sysops/win/path_compare.h"
 
 namespace varnel::win {
-namespace {
 
-bool same_file_name(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-}  // namespace
-
-std::vector<DWORD> processes_named(const std::wstring& image_name) {
-    std::vector<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
-    const DWORD self = GetCurrentProcessId();
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID != self && same_file_name(entry.szExeFile, image_name)) {
-            ids.push_back(entry.th32ProcessID);
-        }
-    }
-    CloseHandle(snapshot);
-    return ids;
-}
-
-bool end_processes_in_folder(HANDLE folder, const std::wstring& program_path) {
+bool end_processes_of_program(HANDLE folder, const std::wstring& program_path) {
     // The program file itself: a link or a folder standing there is no program file.
     const DWORD a = GetFileAttributesW(program_path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES ||

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/ui/extraction_state.h"
 #include "installer/ui/installer_window.h"
-#include "installer/ui/packager.h"
 #include "support/installer_window_fixture.h"
 #include "support/installer_window_probe.h"
 #include "support/modal_answerer.h"

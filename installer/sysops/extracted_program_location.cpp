@@ -1,4 +1,5 @@
-// Locating the program inside the packager's extraction folder.
+// Finding the program inside the extraction folder into which the packaged installer
+// unpacked its payload.
 #include "installer/sysops/path_join.h"
 #include "installer/sysops/platform.h"
 #include "installer/sysops/sysops.h"

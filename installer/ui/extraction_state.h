@@ -1,16 +1,13 @@
-// What the installer's packaging tells the rest of the installer: the folder into which the
-// payload was unpacked (none when the installer runs unpacked, and the payload is then
-// looked for beside the executable), the checked record of the files it carried, and the
-// native start-up image interface (our packaging shows no native image, so there is none).
+// The extraction state the installer's entry hands to the installation worker: the folder
+// into which the payload was unpacked (none when the installer runs unpacked, and the payload
+// is then looked for beside the executable) and the checked record of the files it carried.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "digest/digest.h"
-#include "installer/ui/native_splash_adapter.h"
 
 namespace varnel {
 
@@ -25,8 +22,5 @@ void set_packager_extraction_dir(std::optional<std::string> dir);
 std::optional<std::vector<qor::ShippedFile>> packager_payload_files();
 // Set by the installer program's entry once the payload is unpacked; nullopt clears it.
 void set_packager_payload_files(std::optional<std::vector<qor::ShippedFile>> files);
-
-// The native-splash handle: null when no native start-up image interface could be loaded.
-std::shared_ptr<NativeSplashModule> native_splash_handle();
 
 }  // namespace varnel

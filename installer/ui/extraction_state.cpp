@@ -1,4 +1,4 @@
-#include "installer/ui/packager.h"
+#include "installer/ui/extraction_state.h"
 
 #include <mutex>
 #include <utility>
@@ -30,11 +30,6 @@ std::optional<std::vector<qor::ShippedFile>> packager_payload_files() {
 void set_packager_payload_files(std::optional<std::vector<qor::ShippedFile>> files) {
     std::lock_guard lock(extraction_mutex);
     payload_files = std::move(files);
-}
-
-std::shared_ptr<NativeSplashModule> native_splash_handle() {
-    // Our packaging appends the payload to the program and shows no start-up image of its own.
-    return nullptr;
 }
 
 }  // namespace varnel

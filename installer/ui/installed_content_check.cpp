@@ -1,4 +1,4 @@
-#include "installer/ui/install_check.h"
+#include "installer/ui/installed_content_check.h"
 
 #include "installer/sysops/path_join.h"
 #include "installer/ui/animated_copy.h"
