@@ -38,12 +38,13 @@ start_installer() {
 }
 
 # The installer under strace, which writes the system calls named in $1 of every thread, with
-# the time each took, to $trace; further strace options (an injection) follow.
+# the time each took, to $trace; further strace options (an injection) follow. SIGINT at its
+# default as in start_installer.
 trace="$sb/strace.log"
 start_installer_traced() {  # calls [strace options...]
   local calls=$1
   shift
-  unshare --pid --fork --mount-proc --kill-child \
+  env --default-signal=INT unshare --pid --fork --mount-proc --kill-child \
     strace -f -qq -T -e signal=none -e trace="$calls" -o "$trace" "$@" "$varnel" &
   program_pid=$!
   wait_installer_window
