@@ -582,8 +582,8 @@ TEST_F(WorkerFixture, ControlCharacterInTheFolderIsRefusedWithTheFolderBox) {
 }
 
 // The installation ends while a box or chooser of the window still runs its own loop: the
-// window closes them and goes once they have returned, never freeing them under their loops
-// (which would crash).
+// window closes them and goes once they have returned (it used to free them under their
+// loops and crash).
 TEST_F(WorkerFixture, InstallationEndingUnderAnOpenCancelQuestionClosesCleanly) {
     answerer.leave_open = [](const QMessageBox& b) { return b.windowTitle() == "Cancel"; };
     auto&& [window, state] = ProbedWindow(nullptr, no_elevation());
