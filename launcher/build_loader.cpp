@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "installer/sysops/posix/unique_fd.h"
 #endif
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
@@ -158,22 +160,17 @@ LoadAttempt load_factory(const QString& path, const std::vector<qor::ShippedFile
     QFile file;
 #ifdef Q_OS_UNIX
     // No link is followed and the open never waits (a FIFO would block it until a writer came).
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {nullptr, std::strerror(errno)};
+    varnel::posix::UniqueFd fd(::open(QFile::encodeName(path).constData(),
+                                      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) return {nullptr, std::strerror(errno)};
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {nullptr, "not a regular file"};
-    }
-    if (std::uint64_t(status.st_size) != record->size) {
-        ::close(fd);
+    if (std::uint64_t(status.st_size) != record->size)
         return {nullptr, "its size differs from the build's (damaged or replaced)"};
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return {nullptr, file.errorString().toStdString()};
-    }
+    fd.release();  // the file closes it now
 #else
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString().toStdString()};
@@ -198,20 +195,19 @@ LoadAttempt load_factory(const QString& path, const std::vector<qor::ShippedFile
     // The loader is given the checked file itself, by a descriptor of its own that stays
     // open while the build is loaded, that is for good: its /proc/self/fd name, under which
     // the loader knows the build, then never names another file.
-    const int kept = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
-    if (kept < 0) return {nullptr, std::strerror(errno)};
-    const QString checked_file = QStringLiteral("/proc/self/fd/%1").arg(kept);
+    varnel::posix::UniqueFd kept(::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0));
+    if (!kept.valid()) return {nullptr, std::strerror(errno)};
+    const QString checked_file = QStringLiteral("/proc/self/fd/%1").arg(kept.get());
 #else
     const QString checked_file = path;
 #endif
     QLibrary library(checked_file);
     library.setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library.load()) {
+    // A failed load leaves nothing known by the descriptor's name, which then closes.
+    if (!library.load()) return {nullptr, library.errorString().toStdString()};
 #ifdef Q_OS_LINUX
-        ::close(kept);  // nothing was loaded under its name
+    kept.release();  // open for good: the loaded build is known by its name
 #endif
-        return {nullptr, library.errorString().toStdString()};
-    }
     auto factory = reinterpret_cast<KivoAnalyzerFactory>(library.resolve(kAnalyzerFactorySymbol));
     if (factory == nullptr) return {nullptr, library.errorString().toStdString()};
     return {factory, {}};

@@ -22,6 +22,7 @@
 #include "installer/sysops/win/process_list.h"
 #include "installer/sysops/win/registry_key.h"
 #include "installer/sysops/win/shell_link.h"
+#include "installer/sysops/win/unique_handle.h"
 #include "installer/sysops/win/wide_text.h"
 #include "installer/sysops/windows_tool_args.h"
 
@@ -31,6 +32,7 @@ namespace {
 using win::kind_of_attributes;
 using win::to_utf8;
 using win::to_wide;
+using win::UniqueHandle;
 
 constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 
@@ -43,13 +45,13 @@ DWORD attributes_of(const std::string& path) {
 // link names nothing. (GetFileAttributesW alone would describe the link itself.)
 DWORD followed_attributes(const std::string& path) {
     if (path.empty()) return kNoAttributes;
-    HANDLE handle = CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return kNoAttributes;
+    const UniqueHandle handle(CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
+    if (!handle.valid()) return kNoAttributes;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool read = GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
+    const bool read = GetFileInformationByHandle(handle.get(), &info) != 0;
     return read ? info.dwFileAttributes : kNoAttributes;
 }
 
@@ -86,22 +88,23 @@ DWORD create_directory_chain(const std::wstring& path) {
     return rc;
 }
 
-HANDLE open_for_writing(const std::wstring& path, DWORD disposition) {
-    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+UniqueHandle open_for_writing(const std::wstring& path, DWORD disposition) {
+    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Writes all of `bytes` and closes the file; false when any of it failed.
-bool write_and_close(HANDLE file, std::string_view bytes) {
+bool write_and_close(UniqueHandle file, std::string_view bytes) {
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
-        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+        ok = WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) &&
+             written == chunk;
         done += written;
     }
-    return CloseHandle(file) && ok;
+    return file.close() && ok;
 }
 
 class WinPlatform final : public Platform {
@@ -154,11 +157,11 @@ class WinPlatform final : public Platform {
             if (GetLastError() == ERROR_CANCELLED) return {ElevatedRun::Outcome::Refused, 0};
             return {};
         }
-        if (info.hProcess == nullptr) return {};
-        WaitForSingleObject(info.hProcess, INFINITE);
+        const UniqueHandle process(info.hProcess);
+        if (!process.valid()) return {};
+        WaitForSingleObject(process.get(), INFINITE);
         DWORD code = 0;
-        const bool known = GetExitCodeProcess(info.hProcess, &code) != 0;
-        CloseHandle(info.hProcess);
+        const bool known = GetExitCodeProcess(process.get(), &code) != 0;
         if (!known) return {};
         return {ElevatedRun::Outcome::Finished, static_cast<int>(code)};
     }
@@ -247,17 +250,17 @@ class WinPlatform final : public Platform {
 
     std::optional<std::uintmax_t> file_size(const std::string& path, std::string& error) override {
         // Opened only to read its attributes, through any link to what it points at.
-        HANDLE file = CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
+        const UniqueHandle file(CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                            nullptr));
+        if (!file.valid()) {
             error = win::system_error_text(GetLastError());
             return std::nullopt;
         }
         BY_HANDLE_FILE_INFORMATION info{};
-        const bool read = GetFileInformationByHandle(file, &info) != 0;
+        const bool read = GetFileInformationByHandle(file.get(), &info) != 0;
         const DWORD rc = read ? ERROR_SUCCESS : GetLastError();
-        CloseHandle(file);
         if (read && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             error = win::system_error_text(ERROR_DIRECTORY);
             return std::nullopt;
@@ -292,12 +295,12 @@ class WinPlatform final : public Platform {
                 folder + L"." + name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt) + L".tmp";
             // CREATE_NEW: never open (and write through) something that already stands there.
-            HANDLE file = open_for_writing(temp, CREATE_NEW);
-            if (file == INVALID_HANDLE_VALUE) {
+            UniqueHandle file = open_for_writing(temp, CREATE_NEW);
+            if (!file.valid()) {
                 if (GetLastError() == ERROR_FILE_EXISTS) continue;
                 return false;
             }
-            if (!write_and_close(file, bytes)) {
+            if (!write_and_close(std::move(file), bytes)) {
                 DeleteFileW(temp.c_str());
                 return false;
             }
@@ -354,14 +357,12 @@ class WinPlatform final : public Platform {
     bool same_file(const std::string& a, const std::string& b) override {
         // The volume and the file's index identify it, whatever name reached it.
         const auto identity = [](const std::string& path) -> std::optional<std::string> {
-            HANDLE h = CreateFileW(to_wide(path).c_str(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-            if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+            const UniqueHandle h(CreateFileW(
+                to_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            if (!h.valid()) return std::nullopt;
             BY_HANDLE_FILE_INFORMATION info{};
-            const bool ok = GetFileInformationByHandle(h, &info) != 0;
-            CloseHandle(h);
-            if (!ok) return std::nullopt;
+            if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
             return std::to_string(info.dwVolumeSerialNumber) + ":" +
                    std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow);
         };
@@ -404,16 +405,16 @@ class WinPlatform final : public Platform {
     bool elevation_available() override { return true; }
 
     std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) override {
-        HANDLE file = CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
+        const UniqueHandle file(CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                                            nullptr));
+        if (!file.valid()) {
             error = win::system_error_text(GetLastError());
             return std::nullopt;
         }
         qor::DigestBuilder digest;
         const bool read = win::read_to_end(
-            file, error, [&](const char* data, std::size_t size) { digest.add(data, size); });
-        CloseHandle(file);
+            file.get(), error, [&](const char* data, std::size_t size) { digest.add(data, size); });
         if (!read) return std::nullopt;
         return digest.finish();
     }

@@ -10,10 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varnel {
 namespace {
+
+using posix::UniqueFd;
 
 constexpr std::string_view kPrefix = "varnel-";
 constexpr std::size_t kSuffixLength = 6;  // mkdtemp's XXXXXX
@@ -22,13 +25,11 @@ bool is_unpack_folder_name(std::string_view name) {
     return name.size() == kPrefix.size() + kSuffixLength && name.starts_with(kPrefix);
 }
 
-// Empties the open folder `fd` (its sub-folders entered without following links) and closes it.
-void remove_contents(int fd) {
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return;
-    }
+// Empties the open folder (its sub-folders entered without following links) and closes it.
+void remove_contents(UniqueFd folder) {
+    DIR* dir = ::fdopendir(folder.get());
+    if (dir == nullptr) return;
+    const int fd = folder.release();  // closed with `dir`
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
@@ -36,9 +37,8 @@ void remove_contents(int fd) {
     }
     for (const std::string& name : names) {
         if (::unlinkat(fd, name.c_str(), 0) == 0 || errno != EISDIR) continue;
-        const int child =
-            ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0) remove_contents(child);
+        UniqueFd child(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child.valid()) remove_contents(std::move(child));
         ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
     }
     ::closedir(dir);
@@ -50,24 +50,19 @@ class TemporaryFolderLock {
   public:
     explicit TemporaryFolderLock(const std::string& folder)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        if (fd_.valid()) ::flock(fd_.get(), LOCK_EX);
     }
-    ~TemporaryFolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
   private:
-    int fd_;
+    UniqueFd fd_;  // the lock lasts as long as the descriptor
 };
 
 int sweep_below(int parent_fd) {
-    const int listing_fd = ::openat(parent_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listing_fd >= 0 ? ::fdopendir(listing_fd) : nullptr;
-    if (dir == nullptr) {
-        if (listing_fd >= 0) ::close(listing_fd);
-        return 0;
-    }
+    UniqueFd listing(::openat(parent_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
+    if (dir == nullptr) return 0;
+    listing.release();  // closed with `dir`
     std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(dir)) {
         if (is_unpack_folder_name(entry->d_name)) candidates.emplace_back(entry->d_name);
@@ -75,17 +70,15 @@ int sweep_below(int parent_fd) {
     ::closedir(dir);
     int removed = 0;
     for (const std::string& name : candidates) {
-        const int fd =
-            ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
+        UniqueFd fd(
+            ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid()) continue;
         struct stat st {};
         // Only this user's own folders; a lock that is held belongs to a run still going.
-        if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
-            ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
+        if (::fstat(fd.get(), &st) != 0 || st.st_uid != ::geteuid() ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        }
-        remove_contents(fd);
+        remove_contents(std::move(fd));
         if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
     }
     return removed;
@@ -106,11 +99,10 @@ UnpackFolder::UnpackFolder(const std::string& temporary_folder) {
         error_ = std::strerror(errno);
         return;
     }
-    fd_ = ::open(templ.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    fd_.reset(::open(templ.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd_.valid() || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
         error_ = std::strerror(errno);
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+        fd_.reset();
         ::rmdir(templ.c_str());
         return;
     }
@@ -120,17 +112,16 @@ UnpackFolder::UnpackFolder(const std::string& temporary_folder) {
 UnpackFolder::~UnpackFolder() { remove(); }
 
 void UnpackFolder::remove() {
-    if (fd_ < 0) return;
+    if (!fd_.valid()) return;
     // Emptied through the folder's own descriptor, then removed by its name in the
     // temporary folder, while still held.
-    const int contents = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (contents >= 0) {
-        ::lseek(contents, 0, SEEK_SET);
-        remove_contents(contents);
+    UniqueFd contents(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (contents.valid()) {
+        ::lseek(contents.get(), 0, SEEK_SET);
+        remove_contents(std::move(contents));
     }
     ::rmdir(path_.c_str());
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
 }
 
 }  // namespace varnel

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "installer/sysops/posix/unique_fd.h"
+
 namespace varnel {
 
 class UnpackFolder {
@@ -27,7 +29,7 @@ class UnpackFolder {
   private:
     std::string path_;
     std::string error_;
-    int fd_ = -1;  // the folder, locked
+    posix::UniqueFd fd_;  // the folder, locked
 };
 
 // Removes the unpack folders below `temporary_folder` whose run has ended (their lock can be

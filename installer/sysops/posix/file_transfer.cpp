@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "installer/sysops/posix/posix_files.h"
+#include "installer/sysops/posix/unique_fd.h"
 #include "installer/sysops/unfinished_files.h"
 
 namespace varnel::posix {
@@ -37,34 +38,6 @@ fs::path folder_of(const fs::path& file) {
     fs::path parent = file.parent_path();
     return parent.empty() ? fs::path(".") : parent;
 }
-
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset() {
-        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    }
-    // The last chance to hear about a write that did not make it.
-    void close_checked(const fs::path& path) {
-        if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR)
-            fail("Could not write", path, errno);
-    }
-
-  private:
-    int fd_ = -1;
-};
 
 // Moves content from the current position of one file to that of another, inside the kernel
 // where the file systems allow it. A way that is refused once is not tried again.
@@ -140,8 +113,8 @@ class ContentMover {
 };
 
 // A folder opened once; the files below are made and renamed relative to it.
-Fd open_folder(const fs::path& path, int extra_flags) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_flags));
+UniqueFd open_folder(const fs::path& path, int extra_flags) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_flags));
     if (!fd.valid()) fail("Could not open the folder", path, errno);
     return fd;
 }
@@ -159,8 +132,8 @@ class NewFileBeside {
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string candidate = stem + "." + random_suffix();
             const auto held = hold_unfinished_files();
-            fd_ = Fd(::openat(folder_fd, candidate.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            fd_ = UniqueFd(::openat(folder_fd, candidate.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (fd_.valid()) {
                 temp_name_ = std::move(candidate);
                 temp_path_ = (folder / temp_name_).string();
@@ -192,7 +165,7 @@ class NewFileBeside {
         // On the device before its name: a power loss leaves the old file or the new one whole.
         if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != EROFS)
             fail("Could not write", destination_, errno);
-        fd_.close_checked(destination_);
+        if (!fd_.close()) fail("Could not write", destination_, errno);
         const auto held = hold_unfinished_files();
         struct stat there {};
         const bool was_new =
@@ -232,13 +205,13 @@ class NewFileBeside {
     fs::path destination_;
     std::string temp_name_;
     std::string temp_path_;
-    Fd fd_;
+    UniqueFd fd_;
 };
 
 // The source of one copy: opened without blocking (a pipe among the files must not hang the
 // copy) and refused unless it is a regular file.
-Fd open_source(const fs::path& src, struct stat& st) {
-    Fd in(::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+UniqueFd open_source(const fs::path& src, struct stat& st) {
+    UniqueFd in(::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid()) fail("Could not open", src, errno);
     if (::fstat(in.get(), &st) != 0) fail("Could not read", src, errno);
     if (!S_ISREG(st.st_mode)) fail("Not a regular file:", src, ENOTSUP);
@@ -272,8 +245,8 @@ class PosixChunkedFileCopy final : public ChunkedFileCopy {
   private:
     fs::path src_, dst_;
     struct stat source_ {};
-    Fd in_;
-    Fd folder_;
+    UniqueFd in_;
+    UniqueFd folder_;
     NewFileBeside out_;
     ContentMover mover_;
 };
@@ -291,7 +264,7 @@ class PosixTreeWriter final : public TreeWriter {
     int folder(const fs::path& rel);
 
     fs::path root_;
-    std::map<fs::path, Fd> folders_;
+    std::map<fs::path, UniqueFd> folders_;
     ContentMover mover_;
 };
 
@@ -310,7 +283,7 @@ int PosixTreeWriter::folder(const fs::path& rel) {
     const bool made = ::mkdirat(parent, name.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) fail("Could not create", root_ / rel, errno);
     // O_NOFOLLOW: a link standing in place of the folder is refused, never entered.
-    Fd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid()) {
         const int code = errno == ELOOP ? ENOTDIR : errno;
         fail("Not a folder (a link is never entered):", root_ / rel, code);
@@ -325,7 +298,7 @@ bool PosixTreeWriter::copy(const std::string& src_text, const std::string& rel_t
     const fs::path rel(rel_text);
     const fs::path dst = root_ / rel;
     struct stat st {};
-    const Fd in = open_source(src, st);
+    const UniqueFd in = open_source(src, st);
     NewFileBeside out(folder(rel.parent_path()), folder_of(dst), rel.filename().string(), dst);
     // The size read above is the amount copied; an empty file is checked by reading.
     const std::uintmax_t size = static_cast<std::uintmax_t>(st.st_size);

@@ -13,6 +13,7 @@
 #include "installer/sysops/posix/folder_listing.h"
 #include "installer/sysops/posix/posix_files.h"
 #include "installer/sysops/posix/posix_process.h"
+#include "installer/sysops/posix/unique_fd.h"
 
 namespace varnel::posix {
 namespace {
@@ -26,20 +27,6 @@ std::string system_text(int code) { return std::strerror(code); }
 bool plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // The reason an open with O_NOFOLLOW failed, in words that say a link was refused (with
 // O_DIRECTORY a link gives ENOTDIR, not ELOOP: what stands at `name` in `dir` tells).
@@ -56,8 +43,7 @@ std::string open_error(int code, const char* kind, int dir, const std::string& n
 
 class PosixFolder final : public FolderHandle {
   public:
-    PosixFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    ~PosixFolder() override { ::close(fd_); }
+    PosixFolder(UniqueFd fd, std::string path) : held_(std::move(fd)), path_(std::move(path)) {}
 
     const std::string& path() const override { return path_; }
 
@@ -70,14 +56,11 @@ class PosixFolder final : public FolderHandle {
 
     std::vector<DirectoryEntry> list() override {
         // A second descriptor of the same folder: closedir closes it, not ours.
-        const int copy = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (copy < 0) throw std::system_error(errno, std::generic_category(), path_);
-        DIR* dir = ::fdopendir(copy);
-        if (dir == nullptr) {
-            const int code = errno;
-            ::close(copy);
-            throw std::system_error(code, std::generic_category(), path_);
-        }
+        UniqueFd copy(::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!copy.valid()) throw std::system_error(errno, std::generic_category(), path_);
+        DIR* dir = ::fdopendir(copy.get());
+        if (dir == nullptr) throw std::system_error(errno, std::generic_category(), path_);
+        copy.release();  // closed with `dir`
         std::vector<DirectoryEntry> entries;
         for (;;) {
             errno = 0;
@@ -99,12 +82,12 @@ class PosixFolder final : public FolderHandle {
             error = "not a name inside the folder";
             return nullptr;
         }
-        const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
+        UniqueFd fd(::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid()) {
             error = open_error(errno, "folder", fd_, name);
             return nullptr;
         }
-        return std::make_unique<PosixFolder>(fd, path_ + "/" + name);
+        return std::make_unique<PosixFolder>(std::move(fd), path_ + "/" + name);
     }
 
     std::optional<std::uintmax_t> file_size(const std::string& name) override {
@@ -172,9 +155,9 @@ class PosixFolder final : public FolderHandle {
             error = "not a name inside the folder";
             return false;
         }
-        Descriptor file(
+        const UniqueFd file(
             ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (file.get() < 0) {
+        if (!file.valid()) {
             error = open_error(errno, "file", fd_, name);
             return false;
         }
@@ -195,7 +178,8 @@ class PosixFolder final : public FolderHandle {
     }
 
   private:
-    int fd_;
+    const UniqueFd held_;
+    const int fd_ = held_.get();  // the folder, open for this handle's life
     std::string path_;
 };
 
@@ -209,12 +193,12 @@ std::unique_ptr<FolderHandle> open_folder_handle(const std::string& path, std::s
     // A trailing separator would make O_NOFOLLOW follow a link standing at the last name.
     std::string clean = path;
     while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
-    const int fd = ::open(clean.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(clean.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
         error = open_error(errno, "folder", AT_FDCWD, clean);
         return nullptr;
     }
-    return std::make_unique<PosixFolder>(fd, clean);
+    return std::make_unique<PosixFolder>(std::move(fd), clean);
 }
 
 }  // namespace varnel::posix

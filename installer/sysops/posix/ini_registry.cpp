@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "installer/sysops/posix/posix_files.h"
+#include "installer/sysops/posix/unique_fd.h"
 
 namespace varnel::posix {
 namespace fs = std::filesystem;
@@ -78,8 +79,8 @@ bool usable_value_name(const std::string& name) {
 // Reads the key's file without following a link and without blocking on a FIFO planted there.
 IniKeyRead read_key_file(const std::string& file) {
     IniKeyRead read;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
         const int code = errno;
         if (code == ENOENT) return read;  // no such key
         read.status = IniKeyRead::Status::Failed;
@@ -90,7 +91,7 @@ IniKeyRead read_key_file(const std::string& file) {
     std::string text;
     struct stat st {};
     const char* refusal = nullptr;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd.get(), &st) != 0)
         refusal = "cannot be examined";
     else if (S_ISDIR(st.st_mode))
         refusal = "a folder stands where the entry's file belongs";
@@ -99,7 +100,7 @@ IniKeyRead read_key_file(const std::string& file) {
     int read_error = 0;
     char buffer[4096];
     while (refusal == nullptr) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n > 0) {
             text.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0) {
@@ -109,7 +110,6 @@ IniKeyRead read_key_file(const std::string& file) {
             break;
         }
     }
-    ::close(fd);
     if (refusal != nullptr || read_error != 0) {
         read.status = IniKeyRead::Status::Failed;
         read.error = refusal != nullptr ? refusal : std::strerror(read_error);
@@ -168,19 +168,14 @@ class KeyFolderLock {
   public:
     explicit KeyFolderLock(const std::string& folder)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        if (!fd_.valid()) return;
+        while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    ~KeyFolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    KeyFolderLock(const KeyFolderLock&) = delete;
-    KeyFolderLock& operator=(const KeyFolderLock&) = delete;
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return fd_.valid(); }
 
   private:
-    int fd_;
+    UniqueFd fd_;  // the lock lasts as long as the descriptor
 };
 
 // The key's values are read once the key is held, changed in memory and written whole by

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "installer/sysops/posix/unique_fd.h"
 #include "installer/sysops/unfinished_files.h"
 
 namespace varnel::posix {
@@ -36,17 +37,17 @@ bool replace_file_contents(const std::string& path, std::string_view bytes, mode
     std::string templ = folder + "." + name + ".XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    int fd = -1;
+    UniqueFd fd;
     {
         // Recorded from its making, so that an installer told to end removes it.
         const auto held = hold_unfinished_files();
-        fd = ::mkostemp(buf.data(), O_CLOEXEC);
-        if (fd < 0) return false;
+        fd.reset(::mkostemp(buf.data(), O_CLOEXEC));
+        if (!fd.valid()) return false;
         note_unfinished_file(buf.data());
     }
     const std::string tmp(buf.data());
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    bool ok = write_all(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
     {
         const auto held = hold_unfinished_files();
         ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
@@ -54,12 +55,9 @@ bool replace_file_contents(const std::string& path, std::string_view bytes, mode
         forget_unfinished_file(tmp);
     }
     if (ok) {
-        const int folder_fd =
-            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder_fd >= 0) {
-            sync_folder(folder_fd);
-            ::close(folder_fd);
-        }
+        const UniqueFd folder_fd(
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder_fd.valid()) sync_folder(folder_fd.get());
     }
     return ok;
 }
@@ -70,32 +68,28 @@ namespace {
 
 class FlockHold final : public FolderHold {
   public:
-    explicit FlockHold(int fd) : fd_(fd) {}
-    ~FlockHold() override { ::close(fd_); }
-    FlockHold(const FlockHold&) = delete;
-    FlockHold& operator=(const FlockHold&) = delete;
+    explicit FlockHold(UniqueFd fd) : fd_(std::move(fd)) {}
 
   private:
-    int fd_;
+    UniqueFd fd_;  // the lock lasts as long as the descriptor
 };
 
 }  // namespace
 
 std::unique_ptr<FolderHold> hold_folder(const std::string& path, bool wait, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
         error = std::strerror(errno);
         return nullptr;
     }
     int rc = 0;
-    while ((rc = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((rc = ::flock(fd.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (rc != 0) {
         if (errno != EWOULDBLOCK) error = std::strerror(errno);
-        ::close(fd);
         return nullptr;
     }
-    return std::make_unique<FlockHold>(fd);
+    return std::make_unique<FlockHold>(std::move(fd));
 }
 
 bool make_folders(const std::string& path, mode_t mode, std::string& error) {
@@ -112,10 +106,9 @@ bool make_folders(const std::string& path, mode_t mode, std::string& error) {
         } else if (::mkdir(part.c_str(), 0700) != 0) {
             if (errno != EEXIST) refused = errno;
         } else {
-            const int fd = ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            const bool moded = fd >= 0 && ::fchmod(fd, mode) == 0;
-            if (fd >= 0) ::close(fd);
-            if (!moded) {
+            const UniqueFd fd(
+                ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.valid() || ::fchmod(fd.get(), mode) != 0) {
                 error = std::strerror(errno);
                 return false;
             }
@@ -136,19 +129,18 @@ bool make_folders(const std::string& path, mode_t mode, std::string& error) {
 
 std::optional<qor::Digest> file_digest(const std::string& path, std::string& error) {
     // Not blocking: a pipe put at a program file's name must not hang the check.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
         error = std::strerror(errno);
         return std::nullopt;
     }
     struct stat st {};
     qor::DigestBuilder digest;
-    bool ok = ::fstat(fd, &st) == 0;
+    bool ok = ::fstat(fd.get(), &st) == 0;
     if (ok && !S_ISREG(st.st_mode)) errno = EINVAL, ok = false;
     if (!ok) error = std::strerror(errno);
-    ok = ok && read_to_end(fd, error,
+    ok = ok && read_to_end(fd.get(), error,
                            [&](const char* data, std::size_t size) { digest.add(data, size); });
-    ::close(fd);
     if (!ok) return std::nullopt;
     return digest.finish();
 }

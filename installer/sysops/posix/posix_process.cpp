@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+#include "installer/sysops/posix/unique_fd.h"
+
 extern char** environ;
 
 namespace varnel::posix {
@@ -120,20 +122,11 @@ bool program_and_folder(int folder_fd, const std::string& name, struct stat& pro
            S_ISREG(program.st_mode) && ::fstat(folder_fd, &folder) == 0;
 }
 
-class Pidfd {
-  public:
-    explicit Pidfd(pid_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
-    ~Pidfd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Pidfd(Pidfd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Pidfd(const Pidfd&) = delete;
-    Pidfd& operator=(const Pidfd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+// A descriptor of the process itself, not of its id: a signal through it never reaches a
+// later process that was given the same id.
+UniqueFd open_process(pid_t pid) {
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
 
 }  // namespace
 
@@ -160,12 +153,12 @@ bool end_processes_of_program(int folder_fd, const std::string& name) {
     if (!pids) return false;
     struct stat program {};
     struct stat folder {};
-    std::vector<Pidfd> ended;
+    std::vector<UniqueFd> ended;
     for (int pid : *pids) {
         // Held first, then checked again: the id cannot pass to another process between the
         // check and the signal.
-        Pidfd held(pid);
-        if (held.get() < 0) continue;
+        UniqueFd held = open_process(pid);
+        if (!held.valid()) continue;
         if (!program_and_folder(folder_fd, name, program, folder) ||
             !runs_from(pid, program, folder))
             continue;
@@ -174,7 +167,7 @@ bool end_processes_of_program(int folder_fd, const std::string& name) {
     }
     // Until they are gone, they still hold their files.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (const Pidfd& process : ended) {
+    for (const UniqueFd& process : ended) {
         pollfd gone{process.get(), POLLIN, 0};
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

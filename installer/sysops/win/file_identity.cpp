@@ -1,5 +1,7 @@
 #include "installer/sysops/win/file_identity.h"
 
+#include "installer/sysops/win/unique_handle.h"
+
 namespace varnel::win {
 
 std::optional<FileIdentity> identity_of(HANDLE handle) {
@@ -15,16 +17,15 @@ HANDLE open_entry(const std::wstring& path, DWORD access, DWORD share) {
 }
 
 std::optional<FileIdentity> identity_at(const std::wstring& path, bool refuse_reparse_point) {
-    HANDLE h = open_entry(path, FILE_READ_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    const UniqueHandle h(open_entry(path, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    if (!h.valid()) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
     std::optional<FileIdentity> id;
-    if (GetFileInformationByHandle(h, &info) &&
+    if (GetFileInformationByHandle(h.get(), &info) &&
         !(refuse_reparse_point && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
         id = FileIdentity(info.dwVolumeSerialNumber,
                           (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
-    CloseHandle(h);
     return id;
 }
 

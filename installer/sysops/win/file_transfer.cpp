@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "installer/sysops/win/unique_handle.h"
 #include "installer/sysops/win/wide_text.h"
 
 namespace varnel::win {
@@ -34,40 +35,16 @@ std::wstring join(const std::wstring& folder, const std::wstring& name) {
     return folder + L'\\' + name;
 }
 
-class Handle {
-  public:
-    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            h_ = std::exchange(other.h_, INVALID_HANDLE_VALUE);
-        }
-        return *this;
-    }
-    ~Handle() { reset(); }
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    void reset() {
-        if (valid()) CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE));
-    }
-    // The last chance to hear about a write that did not make it.
-    bool close() { return CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0; }
-
-  private:
-    HANDLE h_;
-};
-
 // The source of one copy, read through any link to the file it points at.
 struct Source {
-    Handle handle;
+    UniqueHandle handle;
     FILE_BASIC_INFO info{};
 };
 
 Source open_source(const std::wstring& path, const std::string& text) {
     Source source;
-    source.handle = Handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    source.handle = UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.handle.valid()) throw_system_error("Could not open " + text, GetLastError());
     if (!GetFileInformationByHandleEx(source.handle.get(), FileBasicInfo, &source.info,
                                       sizeof source.info))
@@ -90,7 +67,8 @@ class NewFileBeside {
                 join(folder, L"." + name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                  std::to_wstring(GetTickCount64()) + L"-" +
                                  std::to_wstring(attempt) + L".new");
-            handle_ = Handle(CreateFileW(candidate.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
+            handle_ =
+                UniqueHandle(CreateFileW(candidate.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
                                          0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (handle_.valid()) {
                 temp_ = candidate;
@@ -150,7 +128,7 @@ class NewFileBeside {
     std::wstring destination_;
     std::string text_;
     std::wstring temp_;
-    Handle handle_;
+    UniqueHandle handle_;
 };
 
 // Moves up to `limit` bytes from the source to the new file; fewer only at the source's end.

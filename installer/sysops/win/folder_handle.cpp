@@ -8,6 +8,7 @@
 #include "installer/sysops/win/folder_listing.h"
 #include "installer/sysops/win/process_list.h"
 #include "installer/sysops/win/shell_link.h"
+#include "installer/sysops/win/unique_handle.h"
 #include "installer/sysops/win/wide_text.h"
 
 namespace varnel::win {
@@ -23,8 +24,8 @@ bool plain_name(const std::string& name) {
 
 class WinFolder final : public FolderHandle {
   public:
-    WinFolder(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
-    ~WinFolder() override { CloseHandle(handle_); }
+    WinFolder(UniqueHandle handle, std::string path)
+        : held_(std::move(handle)), path_(std::move(path)) {}
 
     const std::string& path() const override { return path_; }
 
@@ -46,13 +47,11 @@ class WinFolder final : public FolderHandle {
 
     std::optional<std::uintmax_t> file_size(const std::string& name) override {
         if (entry_kind(name) != EntryKind::File) return std::nullopt;
-        HANDLE file = open_entry(child(name), FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+        const UniqueHandle file(open_entry(child(name), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        if (!file.valid()) return std::nullopt;
         LARGE_INTEGER size{};
-        const bool known = GetFileSizeEx(file, &size) != 0;
-        CloseHandle(file);
-        if (!known) return std::nullopt;
+        if (!GetFileSizeEx(file.get(), &size)) return std::nullopt;
         return static_cast<std::uintmax_t>(size.QuadPart);
     }
 
@@ -75,13 +74,11 @@ class WinFolder final : public FolderHandle {
             return false;
         }
         const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-        HANDLE here = open_entry(child(name), 0, share);
-        if (here == INVALID_HANDLE_VALUE) return false;
-        HANDLE image = open_entry(own, 0, share);
-        const auto a = identity_of(here);
-        const auto b = image == INVALID_HANDLE_VALUE ? std::nullopt : identity_of(image);
-        CloseHandle(here);
-        if (image != INVALID_HANDLE_VALUE) CloseHandle(image);
+        const UniqueHandle here(open_entry(child(name), 0, share));
+        if (!here.valid()) return false;
+        const UniqueHandle image(open_entry(own, 0, share));
+        const auto a = identity_of(here.get());
+        const auto b = image.valid() ? identity_of(image.get()) : std::nullopt;
         return a && a == b;
     }
 
@@ -115,13 +112,10 @@ class WinFolder final : public FolderHandle {
             const std::wstring probe = to_wide(path_) + L"\\.uninstall-probe-" +
                                        std::to_wstring(GetCurrentProcessId()) + L"-" +
                                        std::to_wstring(attempt) + L".tmp";
-            HANDLE file =
+            const UniqueHandle file(
                 CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-            if (file != INVALID_HANDLE_VALUE) {
-                CloseHandle(file);
-                return true;
-            }
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+            if (file.valid()) return true;  // deleted as it closes
             if (GetLastError() != ERROR_FILE_EXISTS) return false;
         }
         return false;
@@ -142,24 +136,24 @@ class WinFolder final : public FolderHandle {
             error = "not a regular file";
             return false;
         }
-        HANDLE file = open_entry(child(name), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
-        if (file == INVALID_HANDLE_VALUE) {
+        const UniqueHandle file(
+            open_entry(child(name), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE));
+        if (!file.valid()) {
             error = system_error_text(GetLastError());
             return false;
         }
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file, &size) || static_cast<std::uintmax_t>(size.QuadPart) > limit) {
+        if (!GetFileSizeEx(file.get(), &size) ||
+            static_cast<std::uintmax_t>(size.QuadPart) > limit) {
             error = "larger than expected";
-            CloseHandle(file);
             return false;
         }
-        const bool read = read_to_end(file, error, sink);
-        CloseHandle(file);
-        return read;
+        return read_to_end(file.get(), error, sink);
     }
 
   private:
-    HANDLE handle_;
+    const UniqueHandle held_;
+    const HANDLE handle_ = held_.get();  // the folder, open for this handle's life
     std::string path_;
 };
 
@@ -175,28 +169,26 @@ std::unique_ptr<FolderHandle> open_folder_handle(const std::string& path, std::s
     }
     // Held open without FILE_SHARE_DELETE: nobody renames or replaces it while it is held. The
     // attributes are read again from what was opened.
-    HANDLE h = open_entry(to_wide(clean), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (h == INVALID_HANDLE_VALUE) {
+    UniqueHandle h(
+        open_entry(to_wide(clean), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    if (!h.valid()) {
         error = system_error_text(GetLastError());
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h, &info)) {
+    if (!GetFileInformationByHandle(h.get(), &info)) {
         error = system_error_text(GetLastError());
-        CloseHandle(h);
         return nullptr;
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         error = "a link stands in place of the folder";
-        CloseHandle(h);
         return nullptr;
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         error = "no folder stands there";
-        CloseHandle(h);
         return nullptr;
     }
-    return std::make_unique<WinFolder>(h, clean);
+    return std::make_unique<WinFolder>(std::move(h), clean);
 }
 
 }  // namespace varnel::win

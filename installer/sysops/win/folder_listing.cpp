@@ -1,5 +1,6 @@
 #include "installer/sysops/win/folder_listing.h"
 
+#include "installer/sysops/win/unique_handle.h"
 #include "installer/sysops/win/wide_text.h"
 
 namespace varnel::win {
@@ -17,10 +18,10 @@ std::vector<DirectoryEntry> list_folder(const std::string& path) {
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                   nullptr, 0);
+    const UniqueFindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                                 FindExSearchNameMatch, nullptr, 0));
     std::vector<DirectoryEntry> entries;
-    if (find == INVALID_HANDLE_VALUE) {
+    if (!find.valid()) {
         const DWORD rc = GetLastError();
         if (rc == ERROR_FILE_NOT_FOUND) return entries;  // an empty drive root
         throw_system_error("Could not list " + path, rc);
@@ -29,9 +30,8 @@ std::vector<DirectoryEntry> list_folder(const std::string& path) {
         const std::wstring name = entry.cFileName;
         if (name != L"." && name != L"..")
             entries.push_back({to_utf8(name), kind_of_attributes(entry.dwFileAttributes)});
-    } while (FindNextFileW(find, &entry));
+    } while (FindNextFileW(find.get(), &entry));
     const DWORD rc = GetLastError();
-    FindClose(find);
     if (rc != ERROR_NO_MORE_FILES) throw_system_error("Could not list " + path, rc);
     return entries;
 }

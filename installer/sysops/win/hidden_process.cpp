@@ -2,19 +2,12 @@
 
 #include <vector>
 
+#include "installer/sysops/win/unique_handle.h"
 #include "installer/sysops/win/wide_text.h"
 #include "installer/sysops/windows_args.h"
 
 namespace varnel::win {
 namespace {
-
-// Closes a kernel handle when it goes out of scope.
-struct Handle {
-    HANDLE h = nullptr;
-    ~Handle() {
-        if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
 
 // A process attribute list naming the only handle a child may inherit.
 class HandleList {
@@ -67,22 +60,24 @@ HiddenRun run_hidden(const std::wstring& application, const std::vector<std::str
 
     // The tool's output is of no interest: all three standard handles go to NUL.
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle nul{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &inheritable, OPEN_EXISTING, 0, nullptr)};
-    if (nul.h == INVALID_HANDLE_VALUE) return run;
+    const UniqueHandle nul_file(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                            OPEN_EXISTING, 0, nullptr));
+    if (!nul_file.valid()) return run;
+    const HANDLE nul = nul_file.get();
 
     // Handle inheritance must be on for the standard handles, but the child gets only the
     // NUL handle: an explicit list keeps every other inheritable handle of the installer
     // (files, pipes, the payload) out of the tool.
-    HandleList inherit(nul.h);
+    HandleList inherit(nul);
     if (!inherit.ready()) return run;
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(startup);
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = nul.h;
-    startup.StartupInfo.hStdOutput = nul.h;
-    startup.StartupInfo.hStdError = nul.h;
+    startup.StartupInfo.hStdInput = nul;
+    startup.StartupInfo.hStdOutput = nul;
+    startup.StartupInfo.hStdError = nul;
     startup.lpAttributeList = inherit.attributes();
 
     PROCESS_INFORMATION info{};
@@ -91,16 +86,16 @@ HiddenRun run_hidden(const std::wstring& application, const std::vector<std::str
                         &startup.StartupInfo, &info)) {
         return run;
     }
-    Handle process{info.hProcess};
-    Handle thread{info.hThread};
+    const UniqueHandle process(info.hProcess);
+    const UniqueHandle thread(info.hThread);
     run.started = true;
 
     const DWORD wait_ms = timeout ? static_cast<DWORD>(timeout->count()) : INFINITE;
-    if (WaitForSingleObject(process.h, wait_ms) == WAIT_OBJECT_0) {
-        run.finished = GetExitCodeProcess(process.h, &run.exit_code) != 0;
+    if (WaitForSingleObject(process.get(), wait_ms) == WAIT_OBJECT_0) {
+        run.finished = GetExitCodeProcess(process.get(), &run.exit_code) != 0;
     } else {
-        TerminateProcess(process.h, 1);
-        WaitForSingleObject(process.h, 5000);
+        TerminateProcess(process.get(), 1);
+        WaitForSingleObject(process.get(), 5000);
     }
     return run;
 }

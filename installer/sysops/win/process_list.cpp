@@ -2,10 +2,12 @@
 
 #include <tlhelp32.h>
 
+#include <utility>
 #include <vector>
 
 #include "installer/sysops/win/file_identity.h"
 #include "installer/sysops/win/path_compare.h"
+#include "installer/sysops/win/unique_handle.h"
 
 namespace varnel::win {
 
@@ -18,24 +20,24 @@ bool end_processes_of_program(HANDLE folder, const std::wstring& program_path) {
     const auto program = identity_at(program_path, true);
     const auto held_folder = identity_of(folder);
     if (!program || !held_folder) return true;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.valid()) return false;
     const DWORD self = GetCurrentProcessId();
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    std::vector<HANDLE> ended;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
+    std::vector<UniqueHandle> ended;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         if (entry.th32ProcessID == self) continue;
         // The image path asked of the process itself, through the handle that then ends it:
         // the id cannot have passed to another process in between.
-        HANDLE process =
+        UniqueHandle process(
             OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                        entry.th32ProcessID);
-        if (process == nullptr) continue;
+                        entry.th32ProcessID));
+        if (!process.valid()) continue;
         std::wstring image(32768, L'\0');
         DWORD size = static_cast<DWORD>(image.size());
-        if (QueryFullProcessImageNameW(process, 0, image.data(), &size)) {
+        if (QueryFullProcessImageNameW(process.get(), 0, image.data(), &size)) {
             image.resize(size);
             // The image is the very file in the held folder: the same file, and its folder
             // the folder held open (a hard link elsewhere runs the same file from another
@@ -44,19 +46,11 @@ bool end_processes_of_program(HANDLE folder, const std::wstring& program_path) {
             const bool ours = same_windows_path(image, program_path) &&
                               identity_at(image, true) == program && slash != std::wstring::npos &&
                               identity_at(image.substr(0, slash), true) == held_folder;
-            if (ours && TerminateProcess(process, 1)) {
-                ended.push_back(process);
-                continue;
-            }
+            if (ours && TerminateProcess(process.get(), 1)) ended.push_back(std::move(process));
         }
-        CloseHandle(process);
     }
-    CloseHandle(snapshot);
     // Until they are gone, their program files are still locked.
-    for (HANDLE process : ended) {
-        WaitForSingleObject(process, 5000);
-        CloseHandle(process);
-    }
+    for (const UniqueHandle& process : ended) WaitForSingleObject(process.get(), 5000);
     return true;
 }
 

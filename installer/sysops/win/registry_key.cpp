@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "installer/sysops/win/unique_handle.h"
 #include "installer/sysops/win/wide_text.h"
 
 namespace varnel::win {
@@ -21,31 +22,27 @@ class KeyMutex {
         std::wstring name = L"Global\\QorLumetRegistryKey-";
         name += root == RegistryRoot::LocalMachine ? L"HKLM-" : L"HKCU-";
         for (const wchar_t c : to_wide(path)) name += c == L'\\' ? L'/' : c;
-        mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
-        if (mutex_ == nullptr) return;
-        const DWORD waited = WaitForSingleObject(mutex_, INFINITE);
+        mutex_.reset(CreateMutexW(nullptr, FALSE, name.c_str()));
+        if (!mutex_.valid()) return;
+        const DWORD waited = WaitForSingleObject(mutex_.get(), INFINITE);
         held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
     }
     ~KeyMutex() {
-        if (held_) ReleaseMutex(mutex_);
-        if (mutex_ != nullptr) CloseHandle(mutex_);
+        if (held_) ReleaseMutex(mutex_.get());
     }
     KeyMutex(const KeyMutex&) = delete;
     KeyMutex& operator=(const KeyMutex&) = delete;
     bool held() const { return held_; }
 
   private:
-    HANDLE mutex_ = nullptr;
+    UniqueHandle mutex_;
     bool held_ = false;
 };
 
 class WinRegistryKey final : public RegistryKey {
   public:
-    WinRegistryKey(HKEY key, std::unique_ptr<KeyMutex> mutex)
-        : key_(key), mutex_(std::move(mutex)) {}
-    ~WinRegistryKey() override { RegCloseKey(key_); }
-    WinRegistryKey(const WinRegistryKey&) = delete;
-    WinRegistryKey& operator=(const WinRegistryKey&) = delete;
+    WinRegistryKey(UniqueRegistryKey key, std::unique_ptr<KeyMutex> mutex)
+        : mutex_(std::move(mutex)), held_(std::move(key)) {}
 
     bool set_string(const std::string& name, const std::string& value) override {
         const std::wstring data = to_wide(value);
@@ -62,8 +59,9 @@ class WinRegistryKey final : public RegistryKey {
     }
 
   private:
-    HKEY key_;
     std::unique_ptr<KeyMutex> mutex_;  // released after the key is closed
+    const UniqueRegistryKey held_;
+    const HKEY key_ = held_.get();
 };
 
 HKEY base_of(RegistryRoot root) {
@@ -83,15 +81,17 @@ std::unique_ptr<RegistryKey> create_key(RegistryRoot root, const std::string& pa
         RegCreateKeyExW(base, to_wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) return nullptr;
-    return std::make_unique<WinRegistryKey>(key, std::move(mutex));
+    return std::make_unique<WinRegistryKey>(UniqueRegistryKey(key), std::move(mutex));
 }
 
 RegistryRead read_string(RegistryRoot root, const std::string& path, const std::string& name,
                          std::string& value) {
-    HKEY key = nullptr;
+    HKEY opened = nullptr;
     if (RegOpenKeyExW(base_of(root), to_wide(path).c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
-                      &key) != ERROR_SUCCESS)
+                      &opened) != ERROR_SUCCESS)
         return RegistryRead::NoKey;
+    const UniqueRegistryKey held(opened);
+    const HKEY key = held.get();
     const std::wstring value_name = to_wide(name);
     DWORD type = 0;
     DWORD size = 0;
@@ -110,7 +110,6 @@ RegistryRead read_string(RegistryRoot root, const std::string& path, const std::
             result = RegistryRead::Found;
         }
     }
-    RegCloseKey(key);
     return result;
 }
 
@@ -123,8 +122,8 @@ bool delete_key(RegistryRoot root, const std::string& path, std::string& error) 
     if (missing(rc)) return true;
     if (rc == ERROR_SUCCESS) {
         // Values and sub-keys first, through the handle opened in the 64-bit view...
+        const UniqueRegistryKey held(key);
         rc = RegDeleteTreeW(key, nullptr);
-        RegCloseKey(key);
     }
     // ...then the key itself, in the same view.
     if (rc == ERROR_SUCCESS)

@@ -16,21 +16,7 @@ source "$(dirname "$0")/sandbox.sh"
 pid_b=""
 trap '[ -z "$pid_b" ] || kill -KILL "$pid_b" 2>/dev/null || true; remove_sandbox' EXIT
 
-# Widget positions inside the 650x600 window (they follow from the fixed layout).
-ACCEPT=(33 444)
-INSTALL=(465 576)
 WINDOW_NAME='^Installing Qor Lumet v1.0.0$'
-
-click() {  # window x y
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.15
-}
-
-press_return_in() {  # window
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
-  sleep 0.1
-  xdotool key --clearmodifiers Return
-}
 
 # The installer itself, inside the PID namespace that `unshare` made for it.
 installer_pid() { ps -o pid= --ppid "$program_pid" | tr -d ' ' | head -1; }
@@ -39,12 +25,9 @@ installer_pid() { ps -o pid= --ppid "$program_pid" | tr -d ' ' | head -1; }
 install_to_done() {
   unshare --pid --fork --mount-proc --kill-child "$varnel" &
   program_pid=$!
-  local window done_box rc=0
+  local window rc=0
   window=$(wait_window "$WINDOW_NAME" 30) || fail "the installer window did not appear"
-  click "$window" "${ACCEPT[@]}"
-  click "$window" "${INSTALL[@]}"
-  done_box=$(wait_window '^Done$' 90) || fail "no Done box"
-  press_return_in "$done_box"
+  install_through_done "$window" 90
   wait_program_end 30 || fail "the installer did not end after Done"
   wait "$program_pid" || rc=$?
   program_pid=""

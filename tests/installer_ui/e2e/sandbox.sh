@@ -1,8 +1,9 @@
 # Sourced by the end-to-end scripts (after they set $scenario): starts a private Xvfb server,
 # then makes a temporary root that HOME, the XDG folders, TMPDIR, the registry root and the
 # Windows-style folder variables all point into, so that nothing is installed into the real
-# system. Defines sb, target, desktop_entry, menu_entry, program_pid and the helpers fail,
-# check, wait_until, wait_window and wait_program_end.
+# system. Defines sb, target, desktop_entry, menu_entry, program_pid, the installer window's
+# ACCEPT and INSTALL positions and the helpers fail, check, wait_until, wait_window,
+# wait_program_end, click, press_return_in and install_through_done.
 
 fail() { echo "FAIL [$scenario]: $*" >&2; exit 1; }
 check() { local what=$1; shift; "$@" || fail "$what"; }
@@ -79,4 +80,30 @@ program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 # Waits up to $1 seconds for the background program to end; false when it still runs.
 wait_program_end() {  # seconds
   wait_until "$1" program_ended
+}
+
+# Widget positions inside the installer's 650x600 window (they follow from the fixed layout).
+ACCEPT=(33 444)
+INSTALL=(465 576)
+
+click() {  # window x y
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.15
+}
+
+press_return_in() {  # window
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.1
+  xdotool key --clearmodifiers Return
+}
+
+# Installs once from the installer window $1: the agreement ticked, Install pressed, and the
+# "Done" box closed once it comes (within $2 seconds, else the failure $3). The caller starts
+# the installer and waits for it to end.
+install_through_done() {  # window [seconds] [failure]
+  local done_box
+  click "$1" "${ACCEPT[@]}"
+  click "$1" "${INSTALL[@]}"
+  done_box=$(wait_window '^Done$' "${2:-60}") || fail "${3:-no Done box}"
+  press_return_in "$done_box"
 }

@@ -57,13 +57,10 @@ install() {
     exit "$rc"
   ' install-run "$varnel" "$sb/other/main" "$sb/out" &
   program_pid=$!
-  local window done_box
+  local window
   window=$(wait_window '^Installing Qor Lumet v1.0.0$' 20) || fail "the installer window did not appear"
   sleep 0.5
-  xdotool mousemove --window "$window" 33 444 click 1; sleep 0.15   # accept
-  xdotool mousemove --window "$window" 465 576 click 1              # Install
-  done_box=$(wait_window '^Done$' 60) || fail "the installation did not finish"
-  key_in "$done_box" Return
+  install_through_done "$window" 60 "the installation did not finish"
   wait "$program_pid" || fail "the installer failed"
   program_pid=""
   [ "$(cat "$sb/out/other.rc" 2>/dev/null)" = running ] || fail "the installer ended the user's own program called main"
@@ -273,8 +270,8 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     expected=$(printf '%s\n' /usr/bin/env "DISPLAY=$DISPLAY" "$target/main" --uninstall --elevated)
     [ "$(cat "$sb/out/pkexec.args")" = "$expected" ] || fail "pkexec got: $(cat "$sb/out/pkexec.args")"
     [ -x "$target/main" ] || fail "the hand-over removed something"
-    # The installer itself, started by the same user without an elevation tool: one box says
-    # why nothing happens (it used to end silently).
+    # The installer itself, started by the same user without an elevation tool: it does not
+    # end without a word, one box says why nothing happens.
     ( rc=0; as_user /usr/bin:/bin "$varnel" >"$sb/out/installer.log" 2>&1 || rc=$?
       echo "$rc" > "$sb/out/installer.rc" ) &
     program_pid=$!
