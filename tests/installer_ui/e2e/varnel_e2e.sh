@@ -39,12 +39,14 @@ start_installer() {
 
 # The installer under strace, which writes the system calls named in $1 of every thread, with
 # the time each took, to $trace; further strace options (an injection) follow. SIGINT at its
-# default as in start_installer.
+# default as in start_installer. LeakSanitizer cannot check a traced process when it ends, so
+# a sanitized build's traced runs leave the leak check to its untraced ones.
 trace="$sb/strace.log"
 start_installer_traced() {  # calls [strace options...]
   local calls=$1
   shift
-  env --default-signal=INT unshare --pid --fork --mount-proc --kill-child \
+  env --default-signal=INT ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    unshare --pid --fork --mount-proc --kill-child \
     strace -f -qq -T -e signal=none -e trace="$calls" -o "$trace" "$@" "$varnel" &
   program_pid=$!
   wait_installer_window
