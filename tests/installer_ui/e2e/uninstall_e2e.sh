@@ -46,6 +46,15 @@ snapshot() {
      done)
 }
 
+# Fails with `message` and the difference when the sandbox no longer matches `before` (a
+# snapshot taken earlier).
+expect_unchanged() {  # before message
+  local after
+  after=$(snapshot)
+  [ "$1" = "$after" ] || fail "$2:
+$(diff <(echo "$1") <(echo "$after") || true)"
+}
+
 install() {
   rm -f "$sb"/out/*
   unshare --pid --fork --mount-proc --kill-child bash -c '
@@ -164,9 +173,7 @@ case "$scenario" in
     [ "$(cat "$target/notes.txt")" = "my notes" ] || fail "the user's file changed"
     rm "$target/notes.txt"
     rmdir "$target"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "the root differs from before the installation:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "the root differs from before the installation"
     ;;
   no)
     install
@@ -175,9 +182,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     [ "$(cat "$sb/out/uninstaller.rc")" = 0 ] || fail "uninstaller ended with $(cat "$sb/out/uninstaller.rc")"
     [ "$(cat "$sb/out/copy.rc")" = "running
 137" ] || fail "No ended the running copy ($(cat "$sb/out/copy.rc"))"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "No changed something:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "No changed something"
     ;;
   twice)
     before=$(snapshot)
@@ -195,9 +200,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     [ -x "$target/main" ] || fail "the second run removed the program file"
     rm "$target/main"
     rmdir "$target"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "the root differs from before the installation:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "the root differs from before the installation"
     ;;
   copy)
     # A copy of the program folder in Downloads (its script names the real installation):
@@ -210,9 +213,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     uninstall_refused "$sb/home/Downloads/Qor Lumet" copy
     grep -q "is not an installation of Qor Lumet: it is a copy: its uninstall script belongs to the installation in $target" "$sb/out/uninstaller.log" \
       || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "the refused run changed something:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "the refused run changed something"
     ;;
   fifo)
     # A pipe where the uninstall entry's file belongs: a clear line, the right exit code, no
@@ -258,9 +259,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     [ "$(cat "$sb/out/uninstaller.rc")" = 1 ] || fail "ended with $(cat "$sb/out/uninstaller.rc")"
     grep -q "needs administrator rights, and this system has no way to ask for them (pkexec is not installed)" "$sb/out/uninstaller.log" \
       || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "something changed:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "something changed"
     # With one (a stand-in that records how it was started): the argument vector, no shell.
     printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > "%s/out/pkexec.part"\nmv "%s/out/pkexec.part" "%s/out/pkexec.args"\n' "$sb" "$sb" "$sb" > "$sb/bin/pkexec"
     chmod 755 "$sb/bin/pkexec"
@@ -306,9 +305,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     [ "$(cat "$sb/out/copy.rc")" = "running
 137" ] || fail "a running copy was ended ($(cat "$sb/out/copy.rc"))"
     grep -q "was replaced while the question was open" "$sb/out/uninstaller.log" || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "something changed:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "something changed"
     ;;
   snapshot)
     # A hard-linked snapshot of the installation (what backup tools make) holds the very same
@@ -320,9 +317,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     [ "$(cat "$sb/out/extra.rc" 2>/dev/null)" = running ] || fail "the installation's running program was ended"
     grep -q "it is a copy: its uninstall script belongs to the installation in $target" "$sb/out/uninstaller.log" \
       || fail "the box does not say it is a copy: $(cat "$sb/out/uninstaller.log")"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "the refused run changed something:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "the refused run changed something"
     ;;
   immutable)
     # A library that cannot be removed: the program, its entry and its shortcuts stay, and the
@@ -368,9 +363,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     grep -q "needs administrator rights, and they were not given." "$sb/out/uninstaller.log" \
       || fail "the box does not say why: $(cat "$sb/out/uninstaller.log")"
     grep -q "Nothing was removed." "$sb/out/uninstaller.log" || fail "the box does not say nothing was removed"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "something changed:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "something changed"
     ;;
   icon)
     # The user's own picture at the icon's name is kept, and listed.
@@ -406,9 +399,7 @@ $(diff <(echo "$before") <(echo "$after") || true)"
     done
     grep -q "This folder was moved here after the installation, from $target, where nothing is left now. Its entry in the list of installed programs and its 2 shortcuts, made for that place, were removed too." "$sb/out/uninstaller.log" \
       || fail "the box does not say so: $(cat "$sb/out/uninstaller.log")"
-    after=$(snapshot)
-    [ "$before" = "$after" ] || fail "the root differs from before the installation:
-$(diff <(echo "$before") <(echo "$after") || true)"
+    expect_unchanged "$before" "the root differs from before the installation"
     ;;
   *)
     fail "unknown scenario"
