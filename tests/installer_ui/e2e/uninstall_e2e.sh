@@ -55,6 +55,24 @@ expect_unchanged() {  # before message
 $(diff <(echo "$1") <(echo "$after") || true)"
 }
 
+# An installation made by the administrator, which an ordinary user (nobody) may read and run
+# but not change; the user's own runtime folder and an empty output folder beside it.
+install_for_ordinary_user() {
+  install
+  chmod 755 "$sb"
+  mkdir -p "$sb/bin" "$sb/run-user"
+  chown 65534:65534 "$sb/run-user"
+  chmod 777 "$sb/out"
+  rm -f "$sb"/out/*
+}
+
+# Runs a command as that ordinary user, with PATH set to `path`.
+as_user() {  # path command...
+  local path=$1; shift
+  setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env PATH="$path" XDG_RUNTIME_DIR="$sb/run-user" "$@"
+}
+
 install() {
   rm -f "$sb"/out/*
   unshare --pid --fork --mount-proc --kill-child bash -c '
@@ -234,17 +252,7 @@ case "$scenario" in
     # not change the folder, so it asks for rights as the installer does, or says in one box
     # that it cannot.
     [ "$(id -u)" = 0 ] || fail "running as another user needs root (setpriv)"
-    install
-    chmod 755 "$sb"
-    mkdir -p "$sb/bin" "$sb/run-user"
-    chown 65534:65534 "$sb/run-user"
-    chmod 777 "$sb/out"
-    rm -f "$sb"/out/*
-    as_user() {  # PATH command...
-      local path=$1; shift
-      setpriv --reuid=65534 --regid=65534 --clear-groups \
-        env PATH="$path" XDG_RUNTIME_DIR="$sb/run-user" "$@"
-    }
+    install_for_ordinary_user
     before=$(snapshot)
     # Without an elevation tool.
     ( rc=0; as_user /usr/bin:/bin "$target/main" --uninstall >"$sb/out/uninstaller.log" 2>&1 || rc=$?
@@ -339,18 +347,11 @@ case "$scenario" in
     # Installed by the administrator; an ordinary user's uninstaller asks for rights through
     # pkexec, and the user dismisses the prompt (pkexec exits 126).
     [ "$(id -u)" = 0 ] || fail "running as another user needs root (setpriv)"
-    install
-    chmod 755 "$sb"
-    mkdir -p "$sb/bin" "$sb/run-user"
-    chown 65534:65534 "$sb/run-user"
-    chmod 777 "$sb/out"
-    rm -f "$sb"/out/*
+    install_for_ordinary_user
     printf '#!/bin/sh\nexit 126\n' > "$sb/bin/pkexec"
     chmod 755 "$sb/bin/pkexec"
     before=$(snapshot)
-    ( rc=0; setpriv --reuid=65534 --regid=65534 --clear-groups \
-        env PATH="$sb/bin:/usr/bin:/bin" XDG_RUNTIME_DIR="$sb/run-user" \
-        "$target/main" --uninstall >"$sb/out/uninstaller.log" 2>&1 || rc=$?
+    ( rc=0; as_user "$sb/bin:/usr/bin:/bin" "$target/main" --uninstall >"$sb/out/uninstaller.log" 2>&1 || rc=$?
       echo "$rc" > "$sb/out/uninstaller.rc" ) &
     program_pid=$!
     box=$(wait_window '^Uninstall Qor Lumet$' 20) || fail "no box after the refused prompt"
