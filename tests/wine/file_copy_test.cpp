@@ -119,8 +119,7 @@ TEST_F(WindowsCopies, ErrorTextsEndWithoutALineBreak) {
     for (const auto& [what, text] : error_texts(*native, root)) {
         SCOPED_TRACE(what);
         ASSERT_FALSE(text.empty()) << "no failure reported";
-        EXPECT_NE(text.back(), '\n') << text;
-        EXPECT_NE(text.back(), '\r') << text;
+        EXPECT_EQ(text.find_last_not_of("\r\n"), text.size() - 1) << text;
     }
 }
 

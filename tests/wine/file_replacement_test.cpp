@@ -30,13 +30,13 @@ class WindowsReplacement : public ::testing::Test {
 // replacement the name holds the new content and the second name still the old.
 TEST_F(WindowsReplacement, ReplacesAnExistingFileAndLeavesItsOtherNameAlone) {
     const std::string script = root / "Uninstall_Qor Lumet.vbs";
-    ASSERT_TRUE(wine_test::write_bytes(script, std::string(5000, 'o')));
+    ASSERT_TRUE(wine_test::write_bytes(script, std::string(40, 'o')));
     ASSERT_TRUE(CreateHardLinkW(wide(root / "backup.vbs").c_str(), wide(script).c_str(), nullptr));
 
     EXPECT_TRUE(native->replace_file(script, "new script"));
 
     EXPECT_EQ(wine_test::read_bytes(script), "new script") << "the longer old file is not cut";
-    EXPECT_EQ(wine_test::read_bytes(root / "backup.vbs"), std::string(5000, 'o'))
+    EXPECT_EQ(wine_test::read_bytes(root / "backup.vbs"), std::string(40, 'o'))
         << "the old file was written through";
     EXPECT_EQ(names_in(root.path()),
               (std::vector<std::string>{"Uninstall_Qor Lumet.vbs", "backup.vbs"}));
@@ -66,8 +66,11 @@ TEST_F(WindowsReplacement, InstallerIconReplacesTheFileInTemp) {
 
     EXPECT_EQ(varnel::installer_icon_path(), icon);
 
-    EXPECT_EQ(wine_test::read_bytes(icon), varnel::decode_base64(varnel::ICON_B64));
-    EXPECT_EQ(wine_test::read_bytes(root / "planted.ico"), "planted");
+    // Compared whole: a failure would otherwise print every byte of the icon.
+    EXPECT_TRUE(wine_test::read_bytes(icon) == varnel::decode_base64(varnel::ICON_B64))
+        << "the file in TEMP is not the installer's icon";
+    EXPECT_TRUE(wine_test::read_bytes(root / "planted.ico") == "planted")
+        << "the planted file was written through";
     EXPECT_EQ(names_in(root.path()),
               (std::vector<std::string>{".Qor Lumet_setup_icon.ico", "planted.ico"}));
     varnel::reset_installer_icon_path();
