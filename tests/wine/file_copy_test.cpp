@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <exception>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/sysops/platform.h"

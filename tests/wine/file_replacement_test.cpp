@@ -35,7 +35,7 @@ TEST_F(WindowsReplacement, ReplacesAnExistingFileAndLeavesItsOtherNameAlone) {
 
     EXPECT_TRUE(native->replace_file(script, "new script"));
 
-    EXPECT_EQ(wine_test::read_bytes(script), "new script") << "the longer old file is not cut";
+    EXPECT_EQ(wine_test::read_bytes(script), "new script");
     EXPECT_EQ(wine_test::read_bytes(root / "backup.vbs"), std::string(40, 'o'))
         << "the old file was written through";
     EXPECT_EQ(names_in(root.path()),
