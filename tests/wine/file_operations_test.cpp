@@ -16,22 +16,8 @@
 
 namespace {
 
+using wine_test::names_in;
 using wine_test::wide;
-
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW(wide(folder + "\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") names.push_back(wine_test::utf8(name));
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class WindowsFiles : public ::testing::Test {
   protected:

@@ -72,4 +72,7 @@ class Child {
     PROCESS_INFORMATION info_{};
 };
 
+// The names in a folder ("." and ".." left out), sorted; empty when it cannot be listed.
+std::vector<std::string> names_in(const std::string& folder);
+
 }  // namespace wine_test
