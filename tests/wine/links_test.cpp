@@ -75,8 +75,10 @@ TEST_F(PosixLinks, TheTreeWriterNeverWritesThroughALinkInPlaceOfAFolder) {
     EXPECT_ANY_THROW(writer->copy(source / "main.exe", "sub\\main.exe"));
     EXPECT_ANY_THROW(writer->copy(source / "main.exe", "sub\\deeper\\main.exe"));
 
-    std::vector<varnel::DirectoryEntry> outside = native->list_directory(path("outside"));
-    EXPECT_EQ(outside, (std::vector<varnel::DirectoryEntry>{{"kept.txt", EntryKind::File}}));
+    std::vector<std::string> outside;
+    for (const varnel::DirectoryEntry& entry : native->list_directory(path("outside")))
+        outside.push_back(entry.name);
+    EXPECT_EQ(outside, std::vector<std::string>{"kept.txt"}) << "written through the link";
     EXPECT_EQ(native->entry_kind(path("inst\\sub")), EntryKind::Link);
 }
 
