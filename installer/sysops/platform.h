@@ -127,7 +127,8 @@ class FolderHandle {
     virtual bool end_processes_of_program(const std::string& name) = 0;
     // Whether the file `name` is the running program's own image (POSIX: the same file as
     // /proc/self/exe, which stays the running image when the path was replaced; Windows: the
-    // same file as the module, whose file cannot be replaced while it runs).
+    // same file as the one the program was started from, told by identity, as the image may
+    // have been renamed and another file put at its name).
     virtual bool is_running_program(const std::string& name) = 0;
     // Removes the file or the link `name` itself.
     virtual bool remove_file(const std::string& name, std::string& error) = 0;

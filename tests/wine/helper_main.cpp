@@ -13,6 +13,10 @@
 //                            instance writes the arguments it received to OUTFILE
 //   handle-open VALUE OUTFILE writes "1" to OUTFILE when the handle VALUE (decimal) is open
 //                            in this process (inherited), else "0"
+//   uninstall OUT KEY RECORD PROGRAM   as uninstall, the request naming the program as PROGRAM
+//   own-file-replaced OUTFILE moves its own program file aside to NAME.old, puts a copy at its
+//                            name and writes whether each of the two is the running program:
+//                            "<NAME>=0|1 <NAME>.old=0|1"
 #include <windows.h>
 // The Windows headers below build on windows.h, which must come first.
 #include <shellapi.h>
@@ -54,18 +58,38 @@ int record_arguments(const std::string& out_file, const std::vector<std::string>
 }
 
 // The uninstaller as the program runs it after the question was answered Yes.
-int uninstall(const std::string& out_file, const std::string& key, const std::string& record) {
+int uninstall(const std::string& out_file, const std::string& key, const std::string& record,
+              const std::string& program_path) {
     const auto text = wine_test::read_bytes(record);
     const auto shipped = text ? qor::parse_manifest(*text) : std::nullopt;
     if (!shipped) return 6;
     varnel::Config cfg = varnel::shipped_config();
     cfg.reg_uninstall_path = key;
     varnel::UninstallRequest request;
-    request.program_path = varnel::platform().executable_path();
+    request.program_path = program_path;
     request.payload_files = *shipped;
     const varnel::UninstallReport report = varnel::uninstall_installation(request, cfg);
     if (!wine_test::write_bytes(out_file, varnel::uninstall_summary(report, cfg))) return 4;
     return varnel::uninstall_incomplete(report) ? 1 : 0;
+}
+
+// A file put at the running program's name after it started: the old image moved aside, a
+// byte-for-byte copy of it in its place.
+int replace_own_file(const std::string& out_file) {
+    const std::string own = varnel::platform().executable_path();
+    const std::string moved = own + ".old";
+    if (!MoveFileExW(wine_test::wide(own).c_str(), wine_test::wide(moved).c_str(), 0) ||
+        !CopyFileW(wine_test::wide(moved).c_str(), wine_test::wide(own).c_str(), TRUE))
+        return 5;
+    const std::string folder_path = own.substr(0, own.find_last_of('\\'));
+    const std::string name = own.substr(folder_path.size() + 1);
+    std::string error;
+    const auto folder = varnel::platform().open_folder(folder_path, error);
+    if (!folder) return 6;
+    const auto answer = [&](const std::string& n) {
+        return n + "=" + (folder->is_running_program(n) ? "1" : "0");
+    };
+    return wine_test::write_bytes(out_file, answer(name) + " " + answer(name + ".old")) ? 0 : 4;
 }
 
 }  // namespace
@@ -99,7 +123,12 @@ int main() {
         varnel::close_process(args[1]);
         return 42;  // an exit code that ending the process by force would not give
     }
-    if (mode == "uninstall" && args.size() == 4) return uninstall(args[1], args[2], args[3]);
+    if (mode == "uninstall" && (args.size() == 4 || args.size() == 5)) {
+        const std::string program =
+            args.size() == 5 ? args[4] : varnel::platform().executable_path();
+        return uninstall(args[1], args[2], args[3], program);
+    }
+    if (mode == "own-file-replaced" && args.size() == 2) return replace_own_file(args[1]);
     if (mode == "relaunch" && args.size() >= 2) {
         if (GetEnvironmentVariableW(kRelaunchedVar, nullptr, 0) != 0)
             return record_arguments(args[1], args);

@@ -6,6 +6,7 @@
 #include "installer/sysops/win/file_identity.h"
 #include "installer/sysops/win/file_reading.h"
 #include "installer/sysops/win/folder_listing.h"
+#include "installer/sysops/win/own_image.h"
 #include "installer/sysops/win/process_list.h"
 #include "installer/sysops/win/shell_link.h"
 #include "installer/sysops/win/unique_handle.h"
@@ -67,19 +68,12 @@ class WinFolder final : public FolderHandle {
 
     bool is_running_program(const std::string& name) override {
         if (entry_kind(name) != EntryKind::File) return false;
-        std::wstring own;
-        try {
-            own = own_program_path();
-        } catch (const std::exception&) {
-            return false;
-        }
-        const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-        const UniqueHandle here(open_entry(child(name), 0, share));
-        if (!here.valid()) return false;
-        const UniqueHandle image(open_entry(own, 0, share));
-        const auto a = identity_of(here.get());
-        const auto b = image.valid() ? identity_of(image.get()) : std::nullopt;
-        return a && a == b;
+        // By the image's identity, never by its path: another file may stand there by now.
+        const auto own = own_image_identity();
+        const UniqueHandle here(
+            open_entry(child(name), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        const auto identity = here.valid() ? identity_of(here.get()) : std::nullopt;
+        return own && identity == own;
     }
 
     bool remove_file(const std::string& name, std::string& error) override {
