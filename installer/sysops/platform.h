@@ -224,9 +224,9 @@ class Platform {
     virtual std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
                                                                const std::string& dst) = 0;
     // Holds the existing folder `path` against other runs of the installer that hold it
-    // (POSIX: flock on the folder); with `wait` false, nullptr at once when another run
-    // holds it. nullptr with the reason when the folder cannot be opened. Where the platform
-    // has no such hold, an empty one is given.
+    // (POSIX: flock on the folder; Windows: a mutex named after the folder's identity); with `wait`
+    // false, nullptr at once when another run holds it. nullptr with the reason when the folder
+    // cannot be opened. Where the platform has no such hold, an empty one is given.
     virtual std::unique_ptr<FolderHold> hold_folder(const std::string& path, bool wait,
                                                     std::string& error) {
         (void)path, (void)wait, (void)error;

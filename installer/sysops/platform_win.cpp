@@ -16,6 +16,7 @@
 #include "installer/sysops/win/file_reading.h"
 #include "installer/sysops/win/file_transfer.h"
 #include "installer/sysops/win/folder_handle.h"
+#include "installer/sysops/win/folder_hold.h"
 #include "installer/sysops/win/folder_listing.h"
 #include "installer/sysops/win/hidden_process.h"
 #include "installer/sysops/win/path_compare.h"
@@ -317,6 +318,11 @@ class WinPlatform final : public Platform {
     std::unique_ptr<ChunkedFileCopy> open_chunked_copy(const std::string& src,
                                                        const std::string& dst) override {
         return win::open_chunked_copy(src, dst);
+    }
+
+    std::unique_ptr<FolderHold> hold_folder(const std::string& path, bool wait,
+                                            std::string& error) override {
+        return win::hold_folder(path, wait, error);
     }
 
     std::unique_ptr<TreeWriter> make_tree_writer(const std::string& dst_root) override {
