@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "window/metric_card.h"
 #include "window/observable_var.h"
 #include "window/risk_bar.h"
+#include "window/theme.h"
 #include "window/widget_kit.h"
 #include "window_test_support.h"
 
@@ -128,6 +130,38 @@ TEST(LabeledCombo, IsReadOnlyAndListsItsEntriesInOrder) {
     for (int i = 0; i < cb->count(); ++i) shown << cb->itemText(i);
     EXPECT_EQ(shown, values);
     EXPECT_EQ(cb->font().pointSize(), 10);
+}
+
+// The list is as large as QComboBox makes a list sized to no contents with room for an icon
+// (the form gives it its width), whatever its entries, and makes no pop-up until it is first
+// opened; then the pop-up lists the entries in the list's font.
+TEST(LabeledCombo, IsSizedWithoutItsEntriesAndMakesItsPopUpWhenFirstOpened) {
+    QWidget window;
+    window.setProperty(kDarkComboStyle, dark_combobox_style());
+    window.setProperty(kDarkComboPopupStyle, dark_combobox_popup_style());
+    ObservableVar short_var, long_var;
+    const QStringList values{"CPC", "A much longer entry than the others", "CPA"};
+    auto* short_field = new LabeledCombo(&window, QStringLiteral("Model"), &short_var, {"A"});
+    auto* field = new LabeledCombo(&window, QStringLiteral("Model"), &long_var, values);
+    auto* short_cb = short_field->findChild<QComboBox*>(QStringLiteral("cb"));
+    auto* cb = field->findChild<QComboBox*>(QStringLiteral("cb"));
+    window.show();
+    const QSize size_hint = cb->sizeHint();
+    EXPECT_EQ(size_hint, short_cb->sizeHint());
+    EXPECT_EQ(cb->minimumSizeHint(), size_hint);
+    EXPECT_TRUE(cb->findChildren<QAbstractItemView*>().isEmpty());
+
+    cb->showPopup();
+    QAbstractItemView* view = cb->view();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->font(), cb->font());
+    EXPECT_EQ(view->window()->font(), cb->font());
+    EXPECT_EQ(view->model()->rowCount(), values.size());
+    cb->hidePopup();
+
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    EXPECT_EQ(cb->QComboBox::sizeHint(), size_hint);
+    EXPECT_EQ(cb->QComboBox::minimumSizeHint(), size_hint);
 }
 
 TEST(MetricCard, DefaultColourIsAccentAndBigMeansLargerType) {
