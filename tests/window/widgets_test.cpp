@@ -12,6 +12,7 @@
 #include "engine/palette.h"
 #include "texts/text_set.h"
 #include "texts/window_texts.h"
+#include "window/dark_entry.h"
 #include "window/hover_tip.h"
 #include "window/labeled_fields.h"
 #include "window/metric_card.h"
@@ -162,6 +163,34 @@ TEST(LabeledCombo, IsSizedWithoutItsEntriesAndMakesItsPopUpWhenFirstOpened) {
     cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     EXPECT_EQ(cb->QComboBox::sizeHint(), size_hint);
     EXPECT_EQ(cb->QComboBox::minimumSizeHint(), size_hint);
+}
+
+// The entry field draws itself through its style and palette as a line edit under this style
+// sheet would: the same size and, with or without a selection, the same pixels.
+TEST(DarkEntry, LooksAndSizesAsALineEditUnderTheFieldsStyleSheet) {
+    QWidget window;
+    window.resize(400, 200);
+    auto* entry = new DarkEntry(&window);
+    auto* sheet_field = new QLineEdit(&window);
+    sheet_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; selection-background-color: %3;"
+                       " selection-color: %2; border: 1px solid %4; padding: 7px 4px; }")
+            .arg(qs(C.input_bg), qs(C.text), qs(C.select), qs(C.border)));
+    sheet_field->setFrame(false);
+    for (QLineEdit* field : {static_cast<QLineEdit*>(entry), sheet_field}) {
+        field->setFont(ui_font("Segoe UI", 10));
+        field->setText(QStringLiteral("1400.5"));
+    }
+    window.show();
+    EXPECT_EQ(entry->sizeHint(), sheet_field->sizeHint());
+    EXPECT_EQ(entry->minimumSizeHint(), sheet_field->minimumSizeHint());
+    for (const bool selected : {false, true}) {
+        for (QLineEdit* field : {static_cast<QLineEdit*>(entry), sheet_field}) {
+            field->resize(sheet_field->sizeHint());
+            if (selected) field->setSelection(1, 3);
+        }
+        EXPECT_TRUE(entry->grab().toImage() == sheet_field->grab().toImage()) << selected;
+    }
 }
 
 TEST(MetricCard, DefaultColourIsAccentAndBigMeansLargerType) {
