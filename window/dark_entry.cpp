@@ -34,12 +34,9 @@ class EntryStyle : public QProxyStyle {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        painter->save();
         painter->fillRect(option->rect, option->palette.brush(QPalette::Base));
-        painter->setPen(qcolor(option->state & State_HasFocus ? C.accent : C.border));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
+        draw_ring(*painter, option->rect,
+                  qcolor(option->state & State_HasFocus ? C.accent : C.border));
     }
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QString qs(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -163,8 +164,16 @@ QString RingFrame::ring_colour() const { return ring_.name(); }
 void RingFrame::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(ring_);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    draw_ring(painter, rect(), ring_);
+}
+
+void draw_ring(QPainter& painter, const QRect& rect, const QColor& colour) {
+    if (rect.isEmpty()) return;
+    const int sides = std::max(0, rect.height() - 2);
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.top() + 1, 1, sides), colour);
+    painter.fillRect(QRect(rect.right(), rect.top() + 1, 1, sides), colour);
 }
 
 QWidget* make_box(QWidget* parent, std::string_view background) {

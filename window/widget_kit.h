@@ -11,6 +11,8 @@
 
 #include "window/ui_fonts.h"
 
+class QPainter;
+
 QString qs(std::string_view utf8);
 QColor qcolor(std::string_view hex);
 
@@ -81,6 +83,10 @@ class WrappedLabel : public QLabel {
 // font_for_text gives it for that text) and text colour, changing only what differs.
 void refill_label(QLabel* label, const QString& text, std::string_view foreground,
                   const QFont& font);
+
+// Draws a one-pixel ring in `colour` just inside the edge of `rect`, as four filled strips:
+// the same pixels as an outline drawn with a one-pixel pen, without stroking a path.
+void draw_ring(QPainter& painter, const QRect& rect, const QColor& colour);
 
 // A frame with a solid background and a one-pixel ring drawn inside its edge. Its contents
 // margins start at 1 so that children stay inside the ring.

@@ -5,7 +5,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <memory>
 #include <stdexcept>
 
@@ -190,6 +192,28 @@ TEST(DarkEntry, LooksAndSizesAsALineEditUnderTheFieldsStyleSheet) {
             if (selected) field->setSelection(1, 3);
         }
         EXPECT_TRUE(entry->grab().toImage() == sheet_field->grab().toImage()) << selected;
+    }
+}
+
+// The ring of frames and entry fields: the pixels of an outline drawn with a one-pixel pen.
+TEST(RingFrame, RingHasThePixelsOfAOnePixelOutline) {
+    for (const QSize size :
+         {QSize(40, 30), QSize(2, 2), QSize(3, 7), QSize(7, 3), QSize(1, 4), QSize(4, 1)}) {
+        QImage filled(size + QSize(4, 4), QImage::Format_RGB32);
+        QImage outlined = filled;
+        filled.fill(Qt::black);
+        outlined.fill(Qt::black);
+        const QRect rect(QPoint(2, 2), size);
+        {
+            QPainter painter(&filled);
+            draw_ring(painter, rect, qcolor(C.border));
+        }
+        {
+            QPainter painter(&outlined);
+            painter.setPen(qcolor(C.border));
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        }
+        EXPECT_TRUE(filled == outlined) << size.width() << "x" << size.height();
     }
 }
 
