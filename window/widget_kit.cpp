@@ -27,6 +27,9 @@ bool ancestor_fills(const QWidget* widget, const QColor& colour) {
 
 void set_background(QWidget* widget, std::string_view colour) {
     const QColor wanted = qcolor(colour);
+    // Already filling its background in that colour: nothing changes (a recalculation sets
+    // the same colours again and again).
+    if (widget->autoFillBackground() && widget->palette().color(QPalette::Window) == wanted) return;
     // A widget whose palette already holds the colour (from its parent) in front of an ancestor
     // filled with it shows that colour as it is.
     if (widget->palette().color(QPalette::Window) == wanted && ancestor_fills(widget, wanted))
@@ -39,7 +42,13 @@ void set_background(QWidget* widget, std::string_view colour) {
 
 void set_foreground(QWidget* widget, std::string_view colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, qcolor(colour));
+    const QColor wanted = qcolor(colour);
+    // A colour the widget was given already: nothing changes.
+    if (widget->testAttribute(Qt::WA_SetPalette) &&
+        palette.isBrushSet(QPalette::Active, QPalette::WindowText) &&
+        palette.color(QPalette::WindowText) == wanted)
+        return;
+    palette.setColor(QPalette::WindowText, wanted);
     widget->setPalette(palette);
 }
 
@@ -97,6 +106,10 @@ QSize StaticLabel::sizeHint() const {
 }
 
 void StaticLabel::set_static_text(const QString& text, const QFont& font) {
+    // The text it shows, asked for in the font it was asked in before: it shows as it does,
+    // and the font need not be chosen for the text again.
+    if (text == this->text() && asked_font_ && font == *asked_font_) return;
+    asked_font_ = font;
     const QFont text_font = font_for_text(font, text);
     if (text == this->text() && text_font == this->font()) return;
     setFont(text_font);
@@ -122,6 +135,8 @@ WrappedLabel::WrappedLabel(QWidget* parent, const QString& text, std::string_vie
 }
 
 void WrappedLabel::set_wrapped_text(const QString& text, const QFont& font) {
+    if (size_.isValid() && text == this->text() && font == asked_font_) return;
+    asked_font_ = font;
     const QFont text_font = font_for_text(font, text);
     if (size_.isValid() && text == this->text() && text_font == this->font()) return;
     setText(text);
@@ -145,7 +160,7 @@ void refill_label(QLabel* label, const QString& text, std::string_view foregroun
         label->setFont(font_for_text(font, text));
         label->setText(text);
     }
-    if (foreground_of(label) != qcolor(foreground).name()) set_foreground(label, foreground);
+    set_foreground(label, foreground);
 }
 
 RingFrame::RingFrame(QWidget* parent, std::string_view background, std::string_view ring)

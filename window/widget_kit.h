@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QString>
+#include <optional>
 #include <string_view>
 
 #include "window/ui_fonts.h"
@@ -49,6 +50,8 @@ class StaticLabel : public QLabel {
   private:
     Height height_;
     mutable QSize size_;
+    // The font set_static_text was last given (before font_for_text chose from it).
+    std::optional<QFont> asked_font_;
 };
 
 // make_label with a StaticLabel.
@@ -77,6 +80,7 @@ class WrappedLabel : public QLabel {
     QMargins padding_;
     int wrap_px_;
     QSize size_;
+    QFont asked_font_;  // as for StaticLabel
 };
 
 // Gives a label made by make_static_label or as a WrappedLabel a new text in `font` (as
