@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -96,13 +97,78 @@ QSize StaticLabel::sizeHint() const {
         // at a fraction of a pixel and rounds up one pixel taller.
         const Qt::Alignment placed =
             height_ == Height::as_qlabel ? alignment() & Qt::AlignHorizontal_Mask : alignment();
-        const QRect text_rect =
-            fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), int(placed), text());
+        QRect text_rect;
+        if (one_line_layout() != nullptr) {
+            const qreal big = 1 << 20;
+            const qreal top = (placed & Qt::AlignVCenter) ? (big - layout_height_) / 2 : 0;
+            text_rect = QRectF(0, top, layout_width_, layout_height_).toAlignedRect();
+        } else {
+            text_rect =
+                fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), int(placed), text());
+        }
         const QMargins margins = contentsMargins();
         size_ = QSize(text_rect.width() + margins.left() + margins.right(),
                       text_rect.height() + margins.top() + margins.bottom());
     }
     return size_;
+}
+
+const QTextLayout* StaticLabel::one_line_layout() const {
+    // Only what QLabel draws as one plain line: no line breaks or tabs (which QPainter
+    // rewrites), no mnemonics, word wrap, indent, selection or horizontal alignment but the
+    // left.
+    const QString& shown = text();
+    if (shown.isEmpty() || textFormat() != Qt::PlainText || wordWrap() || indent() > 0 ||
+        buddy() != nullptr || (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft ||
+        (textInteractionFlags() &
+         (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) ||
+        shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r')) ||
+        shown.contains(QLatin1Char('\t')) || shown.contains(QChar(0x9c)))
+        return nullptr;
+    if (layout_ && layout_->text() == shown && layout_->font() == font()) return layout_.get();
+    // As QPainter lays out a label's text: left to right, trailing blanks included, on one
+    // line of (nearly) unlimited width.
+    layout_ = std::make_unique<QTextLayout>(shown, font());
+    layout_->setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout_->setTextOption(option);
+    layout_->setFlags(Qt::TextForceLeftToRight | Qt::TextIncludeTrailingSpaces);
+    layout_->beginLayout();
+    QTextLine line = layout_->createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout_->endLayout();
+    layout_width_ = line.naturalTextWidth();
+    // QTextLine::height() is rounded up; the text is placed by the exact height.
+    layout_height_ = line.ascent() + line.descent();
+    return layout_.get();
+}
+
+void StaticLabel::paintEvent(QPaintEvent* event) {
+    const QTextLayout* layout = one_line_layout();
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = alignment();
+    qreal yoff = 0;
+    if (align & Qt::AlignBottom)
+        yoff = r.height() - layout_height_;
+    else if (align & Qt::AlignVCenter)
+        yoff = (r.height() - layout_height_) / 2;
+    // A text that does not fit is cut at the edge by QLabel's own painting.
+    if (layout == nullptr ||
+        !QRectF(r).contains(QRectF(r.x(), r.y() + yoff, layout_width_, layout_height_))) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // What QLabel::paintEvent and QPainter::drawText do for one left-aligned line that fits,
+    // with the line laid out already.
+    QPainter painter(this);
+    drawFrame(&painter);
+    QStyleOption option;
+    option.initFrom(this);
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+    layout->lineAt(0).draw(&painter, QPointF(r.x(), r.y() + yoff));
 }
 
 void StaticLabel::set_static_text(const QString& text, const QFont& font) {

@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QString>
+#include <QTextLayout>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -47,9 +49,20 @@ class StaticLabel : public QLabel {
     // Shows `text` in `font` (as font_for_text gives it for that text).
     void set_static_text(const QString& text, const QFont& font);
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
+    // A one-line text laid out once, as QPainter lays out a label's text, for both its size
+    // and its painting: shaping a text that holds colour pictographs decodes their images
+    // each time. Empty for any other text.
+    const QTextLayout* one_line_layout() const;
+
     Height height_;
     mutable QSize size_;
+    mutable std::unique_ptr<QTextLayout> layout_;
+    mutable qreal layout_width_ = 0;
+    mutable qreal layout_height_ = 0;
     // The font set_static_text was last given (before font_for_text chose from it).
     std::optional<QFont> asked_font_;
 };

@@ -135,6 +135,55 @@ TEST(LabeledCombo, IsReadOnlyAndListsItsEntriesInOrder) {
     EXPECT_EQ(cb->font().pointSize(), 10);
 }
 
+// A one-line label draws its text from the layout it was sized by, with the pixels QLabel
+// draws: in its own size, taller (the text centred by a fraction of a pixel), at the top or
+// bottom, with margins, too narrow for its text, and in a colour it was given later.
+TEST(StaticLabel, PaintsItsTextAsAQLabelDoes) {
+    const struct {
+        int points;
+        FontStyle style;
+        const char* text;
+    } texts[] = {
+        {8, FontStyle::normal, "Детальная оценка перспективности оффера"},
+        {9, FontStyle::bold, "Модель оплаты *"},
+        {10, FontStyle::normal, "\u25cf"},
+        {10, FontStyle::normal, "Professional tool  "},
+        {12, FontStyle::bold, "📈  Analysis results"},
+        {9, FontStyle::normal, "🇷🇺 Русский"},
+    };
+    const struct {
+        QSize extra;
+        QMargins margins;
+        Qt::Alignment alignment;
+    } forms[] = {
+        {{0, 0}, {}, Qt::AlignLeft | Qt::AlignVCenter},
+        {{7, 3}, {}, Qt::AlignLeft | Qt::AlignVCenter},
+        {{0, 4}, {1, 0, 1, 0}, Qt::AlignLeft | Qt::AlignVCenter},
+        {{5, 9}, {8, 4, 8, 4}, Qt::AlignLeft | Qt::AlignTop},
+        {{0, 5}, {}, Qt::AlignLeft | Qt::AlignBottom},
+        {{-20, 0}, {}, Qt::AlignLeft | Qt::AlignVCenter},
+        {{-4, 0}, {1, 0, 1, 0}, Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    for (const auto& t : texts) {
+        const QFont font = ui_font("Segoe UI", t.points, t.style);
+        const QString text = QString::fromUtf8(t.text);
+        for (const auto& form : forms) {
+            std::unique_ptr<QLabel> plain(make_label(nullptr, text, "#c0c8d0", "#101828", font));
+            std::unique_ptr<QLabel> fixed(
+                make_static_label(nullptr, text, "#c0c8d0", "#101828", font));
+            for (QLabel* label : {plain.get(), fixed.get()}) {
+                label->setContentsMargins(form.margins);
+                label->setAlignment(form.alignment);
+                label->resize(plain->sizeHint() + form.extra);
+                label->grab();
+                set_foreground(label, "#22c55e");
+            }
+            EXPECT_TRUE(fixed->grab().toImage() == plain->grab().toImage())
+                << t.text << " " << form.extra.width() << "x" << form.extra.height();
+        }
+    }
+}
+
 // The list is as large as QComboBox makes a list sized to no contents with room for an icon
 // (the form gives it its width), whatever its entries, and makes no pop-up until it is first
 // opened; then the pop-up lists the entries in the list's font.
