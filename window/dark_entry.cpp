@@ -1,9 +1,12 @@
 #include "window/dark_entry.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleHints>
+#include <QStyleOption>
 
 #include "engine/palette.h"
 #include "window/widget_kit.h"
@@ -12,32 +15,60 @@ using engine::C;
 
 namespace {
 
-// Lets Qt draw no cursor of its own (a cursor zero pixels wide).
-class NoTextCursorStyle : public QProxyStyle {
+// The field's look, drawn by the style rather than a style sheet per field (each one parsed and
+// matched on its own): the field filled in its base colour inside a one-pixel ring, `border`
+// or, while the field has the keyboard focus, `accent`, and no cursor of Qt's own (a cursor
+// zero pixels wide). The ring and the padding inside it are the field's text margins, so the
+// style adds nothing round its contents.
+class EntryStyle : public QProxyStyle {
   public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         if (metric == PM_TextCursorWidth) return 0;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_PanelLineEdit) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        painter->fillRect(option->rect, option->palette.brush(QPalette::Base));
+        draw_ring(*painter, option->rect,
+                  qcolor(option->state & State_HasFocus ? C.accent : C.border));
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_LineEdit) return size;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
 };
 
-QString entry_style() {
-    return QStringLiteral(
-               "QLineEdit { background: %1; color: %2; selection-background-color: %3;"
-               " selection-color: %2; border: 1px solid %4; padding: 7px 4px; }"
-               "QLineEdit:focus { border: 1px solid %5; }")
-        .arg(qs(C.input_bg), qs(C.text), qs(C.select), qs(C.border), qs(C.accent));
+// One for every field: a proxy without a base style makes its own copy of the application's
+// style. It lives as long as the application.
+QStyle* entry_style() {
+    static QPointer<EntryStyle> shared;
+    if (!shared) {
+        shared = new EntryStyle;
+        shared->setParent(QCoreApplication::instance());
+    }
+    return shared;
 }
 
 }  // namespace
 
 DarkEntry::DarkEntry(QWidget* parent) : QLineEdit(parent) {
-    auto* style = new NoTextCursorStyle;
-    style->setParent(this);
-    setStyle(style);
-    // The style sheet is laid over the style set above, which keeps the zero-width cursor.
-    setStyleSheet(entry_style());
+    setStyle(entry_style());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, qcolor(C.input_bg));
+    colours.setColor(QPalette::Text, qcolor(C.text));
+    colours.setColor(QPalette::Highlight, qcolor(C.select));
+    colours.setColor(QPalette::HighlightedText, qcolor(C.text));
+    setPalette(colours);
+    // The ring (1 pixel) and the padding inside it: 7 pixels above and below, 4 at the sides.
+    setTextMargins(5, 8, 5, 8);
     setFrame(false);
 
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();

@@ -1,11 +1,14 @@
 #include "window/labeled_fields.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 
 #include "engine/palette.h"
 #include "window/dark_entry.h"
@@ -81,9 +84,6 @@ LabeledCombo::LabeledCombo(QWidget* parent, const QString& label, ObservableVar*
 
 DarkCombo::DarkCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
-    // The form gives the list its width, so its size is not worked out from every entry's
-    // text; only its height counts, which the font and the style give.
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     const QFont font = ui_font("Segoe UI", 10);
     setFont(font);
     // The theme that the window applied to its top-level widget before building the form;
@@ -102,8 +102,42 @@ void DarkCombo::showPopup() {
         setView(list);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list_made_ = true;
+        // What QComboBox does on a change of style and font, held back until now (see
+        // changeEvent): the pop-up takes the list's font and the style's item delegate.
+        for (const QEvent::Type change : {QEvent::StyleChange, QEvent::FontChange}) {
+            QEvent event(change);
+            QComboBox::changeEvent(&event);
+        }
     }
     QComboBox::showPopup();
+}
+
+QSize DarkCombo::sizeHint() const {
+    if (!size_hint_.isValid()) {
+        // What QComboBox gives a list sized to a minimum contents length of none with room
+        // for an icon: a line of the font (at least 14 pixels) or an icon, whichever is
+        // taller, two pixels more, and what the style adds round it. Its width is left as
+        // QComboBox leaves it, that of an invalid size (-1).
+        const int line = std::max(qCeil(QFontMetricsF(fontMetrics()).height()), 14) + 2;
+        const QSize contents(QSize().width(), std::max(line, iconSize().height() + 2));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        size_hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+    }
+    return size_hint_;
+}
+
+void DarkCombo::changeEvent(QEvent* event) {
+    const bool style_or_font =
+        event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange;
+    if (style_or_font) size_hint_ = QSize();
+    // QComboBox answers a change of style or font by making its pop-up, to update it. Until
+    // the list is first opened there is none to update: showPopup brings it up to date.
+    if (style_or_font && !list_made_) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
 }
 
 void DarkCombo::paintEvent(QPaintEvent* event) {

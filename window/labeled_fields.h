@@ -42,10 +42,16 @@ class DarkCombo : public QComboBox {
     explicit DarkCombo(QWidget* parent);
 
     void showPopup() override;
+    // The form gives the list its width, so only its height counts, which the font and the
+    // style give: no entry's text is measured (QComboBox's own hint measures every entry).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     bool list_made_ = false;
+    mutable QSize size_hint_;
 };

@@ -150,11 +150,11 @@ QFont first_family_alone(const QFont& font) {
 
 // Whether `font`'s first family alone draws every character of `text`.
 bool drawn_by_first_family(const QFont& font, const QString& text) {
-    static QHash<QString, QRawFont> faces;
-    const QString key = font.key();
-    auto it = faces.constFind(key);
+    // Keyed by the font itself: its key text is built anew on every call.
+    static QHash<QFont, QRawFont> faces;
+    auto it = faces.constFind(font);
     if (it == faces.constEnd())
-        it = faces.insert(key, QRawFont::fromFont(first_family_alone(font)));
+        it = faces.insert(font, QRawFont::fromFont(first_family_alone(font)));
     if (!it->isValid()) return false;
     for (const char32_t ucs4 : text.toUcs4())
         if (ucs4 >= 0x20 && !it->supportsCharacter(ucs4)) return false;
@@ -163,9 +163,8 @@ bool drawn_by_first_family(const QFont& font, const QString& text) {
 
 // The list for a text that asks for the emoji form of a sign (see font_for_text).
 QFont emoji_first_font(const QFont& font) {
-    static QHash<QString, QFont> made;
-    const QString key = font.key();
-    if (auto it = made.constFind(key); it != made.constEnd()) return *it;
+    static QHash<QFont, QFont> made;
+    if (auto it = made.constFind(font); it != made.constEnd()) return *it;
     load_emoji_font();
     QFont emoji_first = font;
     const QStringList families = font.families();
@@ -177,7 +176,7 @@ QFont emoji_first_font(const QFont& font) {
                                  QString::fromLatin1(kEmojiFamily), real,
                                  QStringLiteral("Noto Color Emoji")});
     }
-    made.insert(key, emoji_first);
+    made.insert(font, emoji_first);
     return emoji_first;
 }
 

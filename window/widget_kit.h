@@ -7,9 +7,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "window/ui_fonts.h"
+
+class QPainter;
 
 QString qs(std::string_view utf8);
 QColor qcolor(std::string_view hex);
@@ -44,9 +49,22 @@ class StaticLabel : public QLabel {
     // Shows `text` in `font` (as font_for_text gives it for that text).
     void set_static_text(const QString& text, const QFont& font);
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
+    // A one-line text laid out once, as QPainter lays out a label's text, for both its size
+    // and its painting: shaping a text that holds colour pictographs decodes their images
+    // each time. Empty for any other text.
+    const QTextLayout* one_line_layout() const;
+
     Height height_;
     mutable QSize size_;
+    mutable std::unique_ptr<QTextLayout> layout_;
+    mutable qreal layout_width_ = 0;
+    mutable qreal layout_height_ = 0;
+    // The font set_static_text was last given (before font_for_text chose from it).
+    std::optional<QFont> asked_font_;
 };
 
 // make_label with a StaticLabel.
@@ -75,12 +93,17 @@ class WrappedLabel : public QLabel {
     QMargins padding_;
     int wrap_px_;
     QSize size_;
+    QFont asked_font_;  // as for StaticLabel
 };
 
 // Gives a label made by make_static_label or as a WrappedLabel a new text in `font` (as
 // font_for_text gives it for that text) and text colour, changing only what differs.
 void refill_label(QLabel* label, const QString& text, std::string_view foreground,
                   const QFont& font);
+
+// Draws a one-pixel ring in `colour` just inside the edge of `rect`, as four filled strips:
+// the same pixels as an outline drawn with a one-pixel pen, without stroking a path.
+void draw_ring(QPainter& painter, const QRect& rect, const QColor& colour);
 
 // A frame with a solid background and a one-pixel ring drawn inside its edge. Its contents
 // margins start at 1 so that children stay inside the ring.

@@ -2,20 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <memory>
 #include <stdexcept>
 
 #include "engine/palette.h"
 #include "texts/text_set.h"
 #include "texts/window_texts.h"
+#include "window/dark_entry.h"
 #include "window/hover_tip.h"
 #include "window/labeled_fields.h"
 #include "window/metric_card.h"
 #include "window/observable_var.h"
 #include "window/risk_bar.h"
+#include "window/theme.h"
 #include "window/widget_kit.h"
 #include "window_test_support.h"
 
@@ -128,6 +133,137 @@ TEST(LabeledCombo, IsReadOnlyAndListsItsEntriesInOrder) {
     for (int i = 0; i < cb->count(); ++i) shown << cb->itemText(i);
     EXPECT_EQ(shown, values);
     EXPECT_EQ(cb->font().pointSize(), 10);
+}
+
+// A one-line label draws its text from the layout it was sized by, with the pixels QLabel
+// draws: in its own size, taller (the text centred by a fraction of a pixel), at the top or
+// bottom, with margins, too narrow for its text, and in a colour it was given later.
+TEST(StaticLabel, PaintsItsTextAsAQLabelDoes) {
+    const struct {
+        int points;
+        FontStyle style;
+        const char* text;
+    } texts[] = {
+        {8, FontStyle::normal, "Детальная оценка перспективности оффера"},
+        {9, FontStyle::bold, "Модель оплаты *"},
+        {10, FontStyle::normal, "\u25cf"},
+        {10, FontStyle::normal, "Professional tool  "},
+        {12, FontStyle::bold, "📈  Analysis results"},
+        {9, FontStyle::normal, "🇷🇺 Русский"},
+    };
+    const struct {
+        QSize extra;
+        QMargins margins;
+        Qt::Alignment alignment;
+    } forms[] = {
+        {{0, 0}, {}, Qt::AlignLeft | Qt::AlignVCenter},
+        {{7, 3}, {}, Qt::AlignLeft | Qt::AlignVCenter},
+        {{0, 4}, {1, 0, 1, 0}, Qt::AlignLeft | Qt::AlignVCenter},
+        {{5, 9}, {8, 4, 8, 4}, Qt::AlignLeft | Qt::AlignTop},
+        {{0, 5}, {}, Qt::AlignLeft | Qt::AlignBottom},
+        {{-20, 0}, {}, Qt::AlignLeft | Qt::AlignVCenter},
+        {{-4, 0}, {1, 0, 1, 0}, Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    for (const auto& t : texts) {
+        const QFont font = ui_font("Segoe UI", t.points, t.style);
+        const QString text = QString::fromUtf8(t.text);
+        for (const auto& form : forms) {
+            std::unique_ptr<QLabel> plain(make_label(nullptr, text, "#c0c8d0", "#101828", font));
+            std::unique_ptr<QLabel> fixed(
+                make_static_label(nullptr, text, "#c0c8d0", "#101828", font));
+            for (QLabel* label : {plain.get(), fixed.get()}) {
+                label->setContentsMargins(form.margins);
+                label->setAlignment(form.alignment);
+                label->resize(plain->sizeHint() + form.extra);
+                label->grab();
+                set_foreground(label, "#22c55e");
+            }
+            EXPECT_TRUE(fixed->grab().toImage() == plain->grab().toImage())
+                << t.text << " " << form.extra.width() << "x" << form.extra.height();
+        }
+    }
+}
+
+// The list is as large as QComboBox makes a list sized to no contents with room for an icon
+// (the form gives it its width), whatever its entries, and makes no pop-up until it is first
+// opened; then the pop-up lists the entries in the list's font.
+TEST(LabeledCombo, IsSizedWithoutItsEntriesAndMakesItsPopUpWhenFirstOpened) {
+    QWidget window;
+    window.setProperty(kDarkComboStyle, dark_combobox_style());
+    window.setProperty(kDarkComboPopupStyle, dark_combobox_popup_style());
+    ObservableVar short_var, long_var;
+    const QStringList values{"CPC", "A much longer entry than the others", "CPA"};
+    auto* short_field = new LabeledCombo(&window, QStringLiteral("Model"), &short_var, {"A"});
+    auto* field = new LabeledCombo(&window, QStringLiteral("Model"), &long_var, values);
+    auto* short_cb = short_field->findChild<QComboBox*>(QStringLiteral("cb"));
+    auto* cb = field->findChild<QComboBox*>(QStringLiteral("cb"));
+    window.show();
+    const QSize size_hint = cb->sizeHint();
+    EXPECT_EQ(size_hint, short_cb->sizeHint());
+    EXPECT_EQ(cb->minimumSizeHint(), size_hint);
+    EXPECT_TRUE(cb->findChildren<QAbstractItemView*>().isEmpty());
+
+    cb->showPopup();
+    QAbstractItemView* view = cb->view();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->font(), cb->font());
+    EXPECT_EQ(view->window()->font(), cb->font());
+    EXPECT_EQ(view->model()->rowCount(), values.size());
+    cb->hidePopup();
+
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    EXPECT_EQ(cb->QComboBox::sizeHint(), size_hint);
+    EXPECT_EQ(cb->QComboBox::minimumSizeHint(), size_hint);
+}
+
+// The entry field draws itself through its style and palette as a line edit under this style
+// sheet would: the same size and, with or without a selection, the same pixels.
+TEST(DarkEntry, LooksAndSizesAsALineEditUnderTheFieldsStyleSheet) {
+    QWidget window;
+    window.resize(400, 200);
+    auto* entry = new DarkEntry(&window);
+    auto* sheet_field = new QLineEdit(&window);
+    sheet_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; selection-background-color: %3;"
+                       " selection-color: %2; border: 1px solid %4; padding: 7px 4px; }")
+            .arg(qs(C.input_bg), qs(C.text), qs(C.select), qs(C.border)));
+    sheet_field->setFrame(false);
+    for (QLineEdit* field : {static_cast<QLineEdit*>(entry), sheet_field}) {
+        field->setFont(ui_font("Segoe UI", 10));
+        field->setText(QStringLiteral("1400.5"));
+    }
+    window.show();
+    EXPECT_EQ(entry->sizeHint(), sheet_field->sizeHint());
+    EXPECT_EQ(entry->minimumSizeHint(), sheet_field->minimumSizeHint());
+    for (const bool selected : {false, true}) {
+        for (QLineEdit* field : {static_cast<QLineEdit*>(entry), sheet_field}) {
+            field->resize(sheet_field->sizeHint());
+            if (selected) field->setSelection(1, 3);
+        }
+        EXPECT_TRUE(entry->grab().toImage() == sheet_field->grab().toImage()) << selected;
+    }
+}
+
+// The ring of frames and entry fields: the pixels of an outline drawn with a one-pixel pen.
+TEST(RingFrame, RingHasThePixelsOfAOnePixelOutline) {
+    for (const QSize size :
+         {QSize(40, 30), QSize(2, 2), QSize(3, 7), QSize(7, 3), QSize(1, 4), QSize(4, 1)}) {
+        QImage filled(size + QSize(4, 4), QImage::Format_RGB32);
+        QImage outlined = filled;
+        filled.fill(Qt::black);
+        outlined.fill(Qt::black);
+        const QRect rect(QPoint(2, 2), size);
+        {
+            QPainter painter(&filled);
+            draw_ring(painter, rect, qcolor(C.border));
+        }
+        {
+            QPainter painter(&outlined);
+            painter.setPen(qcolor(C.border));
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        }
+        EXPECT_TRUE(filled == outlined) << size.width() << "x" << size.height();
+    }
 }
 
 TEST(MetricCard, DefaultColourIsAccentAndBigMeansLargerType) {
