@@ -17,13 +17,6 @@ namespace {
 
 using wine_test::wide;
 
-std::string short_name_of(const std::string& path) {
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD n = GetShortPathNameW(wide(path).c_str(), buffer, MAX_PATH + 1);
-    if (n == 0 || n > MAX_PATH) return {};
-    return wine_test::utf8(std::wstring(buffer, n));
-}
-
 // A run of the installer on its own thread (the hold belongs to the thread that took it),
 // holding `folder` until told to let go.
 class OtherRun {
@@ -66,7 +59,7 @@ class WindowsFolderHold : public ::testing::Test {
 };
 
 TEST_F(WindowsFolderHold, AFolderHeldByAnotherRunIsHeldUnderEachOfItsNamesAndFreeOnceLetGo) {
-    const std::string short_dir = short_name_of(dir);
+    const std::string short_dir = wine_test::short_name_of(dir);
     ASSERT_FALSE(short_dir.empty());
     ASSERT_NE(short_dir, dir) << "the system made no short name";
     std::string lower = dir;

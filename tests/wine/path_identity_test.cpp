@@ -17,14 +17,6 @@ namespace {
 
 using wine_test::wide;
 
-// The 8.3 short form of an existing path; empty when the system gives none.
-std::string short_name_of(const std::string& path) {
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD n = GetShortPathNameW(wide(path).c_str(), buffer, MAX_PATH + 1);
-    if (n == 0 || n > MAX_PATH) return {};
-    return wine_test::utf8(std::wstring(buffer, n));
-}
-
 std::string upper(const std::string& text) {
     std::wstring w = wide(text);
     CharUpperBuffW(w.data(), static_cast<DWORD>(w.size()));
@@ -36,7 +28,7 @@ class WindowsPathIdentity : public ::testing::Test {
     WindowsPathIdentity() : dir(root / "Qor Lumet Installation") {
         EXPECT_TRUE(CreateDirectoryW(wide(dir).c_str(), nullptr));
         EXPECT_TRUE(wine_test::write_bytes(dir + "\\main.exe", "MZ"));
-        short_dir = short_name_of(dir);
+        short_dir = wine_test::short_name_of(dir);
     }
 
     std::unique_ptr<varnel::Platform> native = varnel::make_native_platform();

@@ -139,4 +139,11 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
+std::string short_name_of(const std::string& path) {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetShortPathNameW(wide(path).c_str(), buffer, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return {};
+    return utf8(std::wstring(buffer, n));
+}
+
 }  // namespace wine_test

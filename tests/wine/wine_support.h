@@ -75,4 +75,7 @@ class Child {
 // The names in a folder ("." and ".." left out), sorted; empty when it cannot be listed.
 std::vector<std::string> names_in(const std::string& folder);
 
+// The 8.3 short form of an existing path; empty when the system gives none.
+std::string short_name_of(const std::string& path);
+
 }  // namespace wine_test
