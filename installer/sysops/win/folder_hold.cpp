@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "installer/sysops/win/file_identity.h"
+#include "installer/sysops/win/named_mutex.h"
 #include "installer/sysops/win/unique_handle.h"
 #include "installer/sysops/win/wide_text.h"
 
@@ -14,15 +15,12 @@ namespace {
 
 class MutexHold final : public FolderHold {
   public:
-    MutexHold(UniqueHandle folder, UniqueHandle mutex)
+    MutexHold(UniqueHandle folder, std::unique_ptr<HeldMutex> mutex)
         : folder_(std::move(folder)), mutex_(std::move(mutex)) {}
-    ~MutexHold() override { ReleaseMutex(mutex_.get()); }
-    MutexHold(const MutexHold&) = delete;
-    MutexHold& operator=(const MutexHold&) = delete;
 
   private:
     UniqueHandle folder_;  // the folder whose identity names the mutex stays open
-    UniqueHandle mutex_;
+    std::unique_ptr<HeldMutex> mutex_;
 };
 
 }  // namespace
@@ -39,15 +37,10 @@ std::unique_ptr<FolderHold> hold_folder(const std::string& path, bool wait, std:
     }
     const std::wstring name = L"Global\\QorLumetInstallFolder-" + std::to_wstring(identity->first) +
                               L"-" + std::to_wstring(identity->second);
-    UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
-    if (!mutex.valid()) {
-        error = system_error_text(GetLastError());
-        return nullptr;
-    }
-    // An abandoned hold (its holder ended without giving it up) passes to this one.
-    const DWORD waited = WaitForSingleObject(mutex.get(), wait ? INFINITE : 0);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        if (waited != WAIT_TIMEOUT) error = system_error_text(GetLastError());
+    DWORD failure = 0;
+    auto mutex = HeldMutex::take(name, wait, failure);
+    if (!mutex) {
+        if (failure != 0) error = system_error_text(failure);
         return nullptr;
     }
     return std::make_unique<MutexHold>(std::move(folder), std::move(mutex));

@@ -5,43 +5,27 @@
 #include <memory>
 #include <utility>
 
+#include "installer/sysops/win/named_mutex.h"
 #include "installer/sysops/win/unique_handle.h"
 #include "installer/sysops/win/wide_text.h"
 
 namespace varnel::win {
 namespace {
 
-// A named mutex shared by every installer writing the same key: the registry cannot replace a
-// key in one step, so the writes of one installer are kept from mixing with another's by
-// holding this across them. A holder that ended without releasing it gives it up
-// (WAIT_ABANDONED), and the next one goes on.
-class KeyMutex {
-  public:
-    KeyMutex(RegistryRoot root, const std::string& path) {
-        // Backslashes are the namespace's own separator; the rest of the key path stays.
-        std::wstring name = L"Global\\QorLumetRegistryKey-";
-        name += root == RegistryRoot::LocalMachine ? L"HKLM-" : L"HKCU-";
-        for (const wchar_t c : to_wide(path)) name += c == L'\\' ? L'/' : c;
-        mutex_.reset(CreateMutexW(nullptr, FALSE, name.c_str()));
-        if (!mutex_.valid()) return;
-        const DWORD waited = WaitForSingleObject(mutex_.get(), INFINITE);
-        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-    }
-    ~KeyMutex() {
-        if (held_) ReleaseMutex(mutex_.get());
-    }
-    KeyMutex(const KeyMutex&) = delete;
-    KeyMutex& operator=(const KeyMutex&) = delete;
-    bool held() const { return held_; }
-
-  private:
-    UniqueHandle mutex_;
-    bool held_ = false;
-};
+// The registry cannot replace a key in one step, so the writes of one installer are kept from
+// mixing with another's by a mutex named after the key, held across them.
+std::unique_ptr<HeldMutex> hold_key(RegistryRoot root, const std::string& path) {
+    // Backslashes are the namespace's own separator; the rest of the key path stays.
+    std::wstring name = L"Global\\QorLumetRegistryKey-";
+    name += root == RegistryRoot::LocalMachine ? L"HKLM-" : L"HKCU-";
+    for (const wchar_t c : to_wide(path)) name += c == L'\\' ? L'/' : c;
+    DWORD error = 0;
+    return HeldMutex::take(name, true, error);
+}
 
 class WinRegistryKey final : public RegistryKey {
   public:
-    WinRegistryKey(UniqueRegistryKey key, std::unique_ptr<KeyMutex> mutex)
+    WinRegistryKey(UniqueRegistryKey key, std::unique_ptr<HeldMutex> mutex)
         : mutex_(std::move(mutex)), held_(std::move(key)) {}
 
     bool set_string(const std::string& name, const std::string& value) override {
@@ -59,7 +43,7 @@ class WinRegistryKey final : public RegistryKey {
     }
 
   private:
-    std::unique_ptr<KeyMutex> mutex_;  // released after the key is closed
+    std::unique_ptr<HeldMutex> mutex_;  // released after the key is closed
     const UniqueRegistryKey held_;
     const HKEY key_ = held_.get();
 };
@@ -73,8 +57,8 @@ bool missing(LONG rc) { return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NO
 }  // namespace
 
 std::unique_ptr<RegistryKey> create_key(RegistryRoot root, const std::string& path) {
-    auto mutex = std::make_unique<KeyMutex>(root, path);
-    if (!mutex->held()) return nullptr;
+    auto mutex = hold_key(root, path);
+    if (!mutex) return nullptr;
     const HKEY base = base_of(root);
     HKEY key = nullptr;
     const LONG rc =
