@@ -142,14 +142,26 @@ bool start_analyzer(const QString& program_dir, std::optional<Launcher>& launche
     return launcher->start();
 }
 
+// The application of one offscreen run: its windows stay when closed, as the run ends itself.
+class OffscreenApplication {
+  public:
+    OffscreenApplication() { QApplication::setQuitOnLastWindowClosed(false); }
+
+  private:
+    // Chosen before the application is made, which reads it.
+    static int& offscreen(int& argc) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return argc;
+    }
+    int argc_ = 1;
+    char name_[25] = "launcher_offscreen_bench";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_{offscreen(argc_), argv_};
+};
+
 // `where` is the program folder for "main", the file of texts for "floor".
 int child(const std::string& kind, const QString& where, int out_fd) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qt_argc = 1;
-    char name[] = "launcher_offscreen_bench";
-    char* qt_argv[] = {name, nullptr};
-    QApplication application(qt_argc, qt_argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    const OffscreenApplication application;
     FirstFrame watch(kind == "main", [out_fd] { report_and_exit(out_fd); });
     if (kind == "main") {
         std::optional<BuildLoader> loader;
@@ -181,12 +193,7 @@ int child(const std::string& kind, const QString& where, int out_fd) {
 // Also checks that the window's font code, asked as the file records each font, makes the very
 // font the window shows, and says how many it does.
 int write_texts(const QString& program_dir, const QString& path) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qt_argc = 1;
-    char name[] = "launcher_offscreen_bench";
-    char* qt_argv[] = {name, nullptr};
-    QApplication application(qt_argc, qt_argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    const OffscreenApplication application;
     if (QDir(program_dir) != QDir(QStringLiteral(QOR_PROGRAM_DIR)))
         qputenv("QOR_RECORDED_MANIFEST",
                 QByteArray::fromStdString(manifest_carried_by(program_dir.toStdString())));
